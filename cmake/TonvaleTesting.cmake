@@ -1,0 +1,42 @@
+# tonvale_add_test(NAME name SOURCES ... LIBS ... LABELS unit|forms|desktop|sound [ENVIRONMENT ...]
+#                  [RESOURCE_LOCK xserver|pulse] [TIMEOUT s])
+# One GoogleTest executable per topic; ctest runs it as one test carrying the given labels.
+find_package(GTest QUIET)
+function(tonvale_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gmock ${T_LIBS})
+  target_compile_definitions(${T_NAME} PRIVATE TONVALE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                                TONVALE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+  if(T_RESOURCE_LOCK)
+    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+  endif()
+  if(T_ENVIRONMENT)
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
+endfunction()
+
+# A fuzz target defines LLVMFuzzerTestOneInput. With TONVALE_LIBFUZZER it is a libFuzzer binary;
+# otherwise it is linked with a replay driver that runs the corpus and a bounded run of
+# deterministic mutations, and ctest runs that (label unit).
+function(tonvale_add_fuzz_target)
+  cmake_parse_arguments(F "" "NAME;CORPUS;ITERATIONS" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_ITERATIONS)
+    set(F_ITERATIONS 20000)
+  endif()
+  if(TONVALE_LIBFUZZER)
+    add_executable(${F_NAME} ${F_SOURCES})
+    target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${F_NAME} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzReplayDriver.cpp)
+    add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${F_CORPUS} --iterations=${F_ITERATIONS})
+    set_tests_properties(${F_NAME} PROPERTIES LABELS "unit;fuzz" TIMEOUT 300)
+  endif()
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+endfunction()
