@@ -1,0 +1,45 @@
+// Window handles and window procedures. A handle (HWND) is a small integer from a table that
+// maps to a QWidget; each window has a chain of procedures, reached through SendMessageA, so code
+// can subclass a window the way it would on a desktop with a message-based window system.
+// Messages without a subclass handler reach DefWindowProc, which does the real work on Qt.
+#pragma once
+
+#include <cstdint>
+
+class QWidget;
+
+namespace tv::sys {
+
+using HWND = std::int32_t;
+using UINT = std::uint32_t;
+using WPARAM = std::uint32_t;
+using LPARAM = std::int32_t;
+using LRESULT = std::int32_t;
+using LONG = std::int32_t;
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+
+inline constexpr int GWL_WNDPROC = -4;
+inline constexpr UINT WM_SETREDRAW = 0x000B;
+inline constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+inline constexpr UINT WM_HOTKEY = 0x0312;
+inline constexpr WPARAM HTCAPTION = 2;
+
+// The handle of a widget, made on first use; the same widget always gets the same handle, and
+// the handle dies with the widget.
+HWND hwndFor(QWidget* widget);
+// The widget of a handle, or nullptr when the handle is unknown or its widget is gone.
+QWidget* widgetFor(HWND hwnd);
+
+// Installs a new window procedure and returns a token for the previous one (never a pointer:
+// the token fits the 32-bit value the caller keeps). Returns 0 for an unknown window.
+LONG SetWindowLongA(HWND hwnd, int index, WNDPROC newProcedure);
+LRESULT CallWindowProcA(LONG previousProcedure, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Calls the window's current procedure at once, on the caller's thread.
+LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_SETREDRAW switches the widget's updates; WM_NCLBUTTONDOWN with HTCAPTION moves the window
+// with the pointer until the button is released.
+LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Ends any mouse grab the program holds.
+bool ReleaseCapture();
+
+} // namespace tv::sys
