@@ -1,0 +1,45 @@
+// The variables of the main window that several subsystems share: the recording state, the last
+// manual save, the playback mode and the skin buttons' press states. The main window owns one
+// instance; the recording cycle, playback, the schedule and the skin buttons work on it.
+#pragma once
+
+#include "AppModule.h"
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace tonvale {
+
+struct MainWindowState {
+    static constexpr std::int16_t Idle = 1;
+    static constexpr std::int16_t Recording = 2;
+    static constexpr std::int16_t Pressed = 2;
+    static constexpr std::int16_t Released = 0;
+
+    std::int16_t iRecordState { Idle };
+    Boolean bAutoRecording { False };
+    std::int16_t iRecordButtonState { Released };
+    QDateTime dtRecordStart;
+    std::int32_t lElapsedSeconds { 0 };
+    QString sLastSaveFile;
+
+    // Reply buffer of the recording commands, and the last playback command's result as text.
+    std::array<char, 1024> sMciBuffer {};
+    QString sMciResult;
+    // Last reply of the playback mode query; "playing" while a file plays.
+    QString sPlayMode;
+
+    std::int16_t iCloseState { Released };
+    std::int16_t iMinState { Released };
+    std::int16_t iPlayState { Released };
+    std::int16_t iTimeState { Released };
+    std::int16_t iWavState { Released };
+    std::int16_t iCutState { Released };
+
+    QString sWavFile;
+    QString sMp3File;
+};
+
+} // namespace tonvale
