@@ -5,11 +5,11 @@
 namespace tv::sys {
 
 namespace {
-std::function<QDateTime()>& source()
-{
-    static std::function<QDateTime()> current;
-    return current;
-}
+    std::function<QDateTime()>& source()
+    {
+        static std::function<QDateTime()> current;
+        return current;
+    }
 }
 
 QDateTime Clock::now()
@@ -30,6 +30,9 @@ std::int32_t Clock::secondsBetween(const QDateTime& from, const QDateTime& to)
     return static_cast<std::int32_t>(seconds);
 }
 
-void Clock::setSource(std::function<QDateTime()> newSource) { source() = std::move(newSource); }
+void Clock::setSource(std::function<QDateTime()> newSource)
+{
+    source() = std::move(newSource);
+}
 
 } // namespace tv::sys

@@ -1,0 +1,80 @@
+#include "PointerMove.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace tv::sys {
+
+namespace {
+    PointerMove* current = nullptr;
+}
+
+void PointerMove::start(QWidget* topLevel)
+{
+    if (current)
+        current->finish();
+    current = new PointerMove(topLevel);
+}
+
+bool PointerMove::active()
+{
+    return current != nullptr;
+}
+
+PointerMove::PointerMove(QWidget* topLevel)
+    : QObject(qApp)
+    , window(topLevel)
+    , startPointer(QCursor::pos())
+    , startPosition(topLevel->pos())
+{
+    qApp->installEventFilter(this);
+    topLevel->grabMouse();
+}
+
+PointerMove::~PointerMove()
+{
+    if (current == this)
+        current = nullptr;
+}
+
+void PointerMove::finish()
+{
+    qApp->removeEventFilter(this);
+    if (window && QWidget::mouseGrabber() == window)
+        window->releaseMouse();
+    if (current == this)
+        current = nullptr;
+    deleteLater();
+}
+
+bool PointerMove::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!window) {
+        finish();
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        if (watched->isWidgetType()) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            window->move(startPosition + (mouse->globalPosition().toPoint() - startPointer));
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (watched->isWidgetType()) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            window->move(startPosition + (mouse->globalPosition().toPoint() - startPointer));
+            if (mouse->buttons() == Qt::NoButton)
+                finish();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace tv::sys

@@ -1,0 +1,34 @@
+// Moves a top-level window with the pointer until the mouse button is released, for desktops
+// where no window manager runs a move loop. Lives as an application-wide event filter and deletes
+// itself at the release, or when the window goes away.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+class QWidget;
+
+namespace tv::sys {
+
+class PointerMove : public QObject {
+    Q_OBJECT
+public:
+    static void start(QWidget* topLevel);
+    // True while a follow-the-pointer move runs (there is at most one).
+    static bool active();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit PointerMove(QWidget* topLevel);
+    ~PointerMove() override;
+    void finish();
+
+    QPointer<QWidget> window;
+    QPoint startPointer;
+    QPoint startPosition;
+};
+
+} // namespace tv::sys
