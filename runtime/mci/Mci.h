@@ -1,0 +1,37 @@
+// The string-command sound service. Commands are texts such as "open new type waveaudio alias
+// capture" or "status voice1 mode"; the service keeps a table of open devices by alias, each a
+// recording (streamed to a WAV file in the user's cache folder) or a WAV file opened for playback.
+// Every call returns an error number (0 for success) and writes its reply, NUL-terminated, into
+// the caller's buffer without ever passing replyLength. Safe to call from any thread.
+#pragma once
+
+#include "MciError.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tv::mci {
+
+// Runs one command. A reply that does not fit is cut to replyLength - 1 characters and the call
+// returns MCIERR_PARAM_OVERFLOW, so a cut number is never taken for a whole one. On failure the
+// reply is the empty text.
+std::uint32_t mciSendString(std::string_view command, char* reply, std::uint32_t replyLength);
+
+// True when `path` can be sent as one quoted token: not empty, and no double quote, NUL or line
+// break in it. A path that fails this cannot be expressed in a command; refuse it before sending.
+bool isQuotablePath(std::string_view path);
+
+// "\"" + path + "\"" for a quotable path.
+std::string quotePath(std::string_view path);
+
+// Closes every open device (as "close all") and goes back to the real sound back end (ALSA, PCM
+// "default"). The simulated back end is chosen with useSimulatedAudio() in SimulatedAudio.h.
+void useRealAudio();
+
+} // namespace tv::mci
+
+// The platform spellings. The callback window is never used (no notifications) and may be null.
+std::uint32_t mciSendStringA(const char* command, char* reply, unsigned replyLength, void* callback);
+// Writes the error's message, NUL-terminated, into buffer; false for an unknown number.
+bool mciGetErrorStringA(std::uint32_t error, char* buffer, unsigned length);
