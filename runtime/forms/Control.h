@@ -1,0 +1,63 @@
+// The common part of every visible control: a child widget placed in its container (a form or a
+// frame) with positions in the container's units (a form's ScaleMode; twips inside a frame),
+// visibility, enabled state, tool tip and window handle. Stored design positions are twips and go
+// through setBoundsTwips whatever the container's scale.
+#pragma once
+
+#include "system/Window.h"
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+namespace tv::forms {
+
+// Mouse buttons and shift keys as the mouse events report them.
+inline constexpr std::int16_t vbLeftButton = 1;
+inline constexpr std::int16_t vbRightButton = 2;
+inline constexpr std::int16_t vbMiddleButton = 4;
+inline constexpr std::int16_t vbShiftMask = 1;
+inline constexpr std::int16_t vbCtrlMask = 2;
+inline constexpr std::int16_t vbAltMask = 4;
+
+using MouseEvent = std::function<void(std::int16_t Button, std::int16_t Shift, float X, float Y)>;
+
+class Control : public QWidget {
+public:
+    explicit Control(QWidget* container);
+
+    // In the container's units.
+    float Left() const;
+    float Top() const;
+    float Width() const;
+    float Height() const;
+    void setLeft(float value);
+    void setTop(float value);
+    void setWidth(float value);
+    void setHeight(float value);
+    void Move(float left, float top);
+    void Move(float left, float top, float width, float height);
+    void setBoundsTwips(int left, int top, int width, int height);
+
+    // True when the control itself is not hidden, even while its form is hidden.
+    bool Visible() const { return !isHidden(); }
+    bool Enabled() const { return isEnabled(); }
+    QString ToolTipText() const { return toolTip(); }
+    void setToolTipText(const QString& text) { setToolTip(text); }
+
+    sys::HWND hwnd();
+
+protected:
+    // Pixels per container unit.
+    double pixelsPerUnitX() const;
+    double pixelsPerUnitY() const;
+};
+
+// Button and Shift values of a Qt mouse event: the one button that changed for a press or a
+// release, the sum of the buttons held for a move.
+std::int16_t buttonOf(Qt::MouseButton button);
+std::int16_t buttonsOf(Qt::MouseButtons buttons);
+std::int16_t shiftOf(Qt::KeyboardModifiers modifiers);
+
+} // namespace tv::forms
