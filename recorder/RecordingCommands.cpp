@@ -1,0 +1,52 @@
+#include "recorder/RecordingCommands.h"
+
+#include "mci/Mci.h"
+
+#include <QFile>
+#include <vector>
+
+namespace tonvale {
+
+std::uint32_t sendRecordingCommand(MainWindowState& state, const std::string& command)
+{
+    return tv::mci::mciSendString(command, state.sMciBuffer.data(), std::uint32_t(state.sMciBuffer.size()));
+}
+
+std::uint32_t sendPlaybackCommand(MainWindowState& state, const std::string& command)
+{
+    const std::uint32_t result = tv::mci::mciSendString(command, nullptr, 0);
+    state.sMciResult = QString::number(result);
+    return result;
+}
+
+QString sendQuery(const std::string& command, std::uint32_t replyLength, std::uint32_t* error)
+{
+    std::vector<char> reply(replyLength + 1, '\0');
+    const std::uint32_t result = tv::mci::mciSendString(command, reply.data(), replyLength);
+    if (error)
+        *error = result;
+    return QString::fromLocal8Bit(reply.data());
+}
+
+std::string quotedPath(const QString& path)
+{
+    return tv::mci::quotePath(QFile::encodeName(path).toStdString());
+}
+
+bool isQuotable(const QString& path)
+{
+    return tv::mci::isQuotablePath(QFile::encodeName(path).toStdString());
+}
+
+std::uint32_t startCapture(MainWindowState& state)
+{
+    std::uint32_t result = sendRecordingCommand(state, "open new type waveaudio alias capture");
+    if (result != 0)
+        return result;
+    result = sendRecordingCommand(state, "record capture");
+    if (result != 0)
+        sendRecordingCommand(state, "close capture");
+    return result;
+}
+
+} // namespace tonvale

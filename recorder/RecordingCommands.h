@@ -1,0 +1,31 @@
+// The sound commands of the application, in their three reply conventions: recording commands
+// reply into the main window's sMciBuffer, playback commands keep their result as decimal text in
+// sMciResult, queries read a reply of a given length up to its first NUL. Paths travel as UTF-8.
+#pragma once
+
+#include "recorder/MainWindowState.h"
+
+#include <QString>
+#include <cstdint>
+#include <string>
+
+namespace tonvale {
+
+// Returns the error number (0 for success); the reply replaces the buffer's contents.
+std::uint32_t sendRecordingCommand(MainWindowState& state, const std::string& command);
+// Sent without a reply buffer; the result lands in sMciResult.
+std::uint32_t sendPlaybackCommand(MainWindowState& state, const std::string& command);
+// The reply up to its first NUL; empty when the command failed.
+QString sendQuery(const std::string& command, std::uint32_t replyLength, std::uint32_t* error = nullptr);
+
+// The command text of a path: UTF-8 in double quotes. Only for paths isQuotable accepts.
+std::string quotedPath(const QString& path);
+// False for a path that cannot travel as one quoted token (empty, or holding a double quote, NUL
+// or line break): sending it could change what the command does.
+bool isQuotable(const QString& path);
+
+// "open new type waveaudio alias capture" then "record capture". When either fails, the half-made
+// device is closed again and the first error is returned, so the caller can stay idle.
+std::uint32_t startCapture(MainWindowState& state);
+
+} // namespace tonvale
