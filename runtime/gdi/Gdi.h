@@ -5,6 +5,7 @@
 #pragma once
 
 #include "GdiTypes.h"
+#include "ObjectCounts.h"
 
 #include <QImage>
 #include <QRegion>
@@ -33,6 +34,8 @@ HRGN CreateRgnFromMask(const QImage& image, COLORREF maskColour);
 // Deletes a region, bitmap or brush. Fails (FALSE) for an object still selected into a device
 // context, so that no context is left drawing into freed memory. Stock objects are never freed.
 BOOL DeleteObject(HGDIOBJ object);
+// The objects alive now, for leak checks.
+ObjectCounts liveObjectCounts();
 
 // --- Device contexts.
 // A memory device context holding a 1 x 1 monochrome bitmap; `reference` may be 0 (the screen).
