@@ -1,14 +1,34 @@
-// Placeholder while the service is built: every command is refused.
 #include "Mci.h"
-#include "SimulatedAudio.h"
+
+#include "AlsaBackend.h"
+#include "CommandService.h"
+#include "SimulatedBackend.h"
+
+#include <cstring>
 
 namespace tv::mci {
 
-std::uint32_t mciSendString(std::string_view, char* reply, std::uint32_t replyLength)
+namespace {
+
+    bool writeReply(std::string_view text, char* reply, std::uint32_t replyLength)
+    {
+        if (!reply || replyLength == 0)
+            return true;
+        std::size_t count = std::min<std::size_t>(text.size(), replyLength - 1);
+        std::memcpy(reply, text.data(), count);
+        reply[count] = '\0';
+        return count == text.size();
+    }
+
+} // namespace
+
+std::uint32_t mciSendString(std::string_view command, char* reply, std::uint32_t replyLength)
 {
-    if (reply && replyLength)
-        reply[0] = '\0';
-    return errorNumber(Error::UnsupportedFunction);
+    std::string text;
+    Error result = CommandService::instance().run(command, text);
+    if (!writeReply(text, reply, replyLength) && result == Error::None)
+        result = Error::ParamOverflow;
+    return errorNumber(result);
 }
 
 bool isQuotablePath(std::string_view path)
@@ -23,23 +43,36 @@ std::string quotePath(std::string_view path)
 
 void useRealAudio()
 {
+    CommandService::instance().setBackend(std::make_shared<AlsaBackend>());
 }
 
 std::shared_ptr<SimulatedAudio> useSimulatedAudio()
 {
-    return nullptr;
+    auto backend = std::make_shared<SimulatedBackend>();
+    CommandService::instance().setBackend(backend);
+    return backend;
 }
 
 } // namespace tv::mci
 
 std::uint32_t mciSendStringA(const char* command, char* reply, unsigned replyLength, void*)
 {
-    return tv::mci::mciSendString(command ? command : "", reply, replyLength);
+    if (!command) {
+        if (reply && replyLength)
+            reply[0] = '\0';
+        return tv::mci::errorNumber(tv::mci::Error::MissingCommandString);
+    }
+    return tv::mci::mciSendString(command, reply, replyLength);
 }
 
-bool mciGetErrorStringA(std::uint32_t, char* buffer, unsigned length)
+bool mciGetErrorStringA(std::uint32_t error, char* buffer, unsigned length)
 {
-    if (buffer && length)
-        buffer[0] = '\0';
-    return false;
+    bool known = tv::mci::isKnownError(error);
+    std::string_view text = tv::mci::errorMessage(static_cast<tv::mci::Error>(error));
+    if (buffer && length) {
+        std::size_t count = std::min<std::size_t>(text.size(), length - 1);
+        std::memcpy(buffer, text.data(), count);
+        buffer[count] = '\0';
+    }
+    return known;
 }

@@ -1,0 +1,55 @@
+// What a sound back end offers the devices: a capture that hands 16-bit interleaved frames to a
+// sink, and a playback that pulls them from a source, each running until stopped (or, for
+// playback, until the source is empty). The real back end does its I/O on a thread of its own
+// per stream; the simulated one moves on when its simulated time is advanced.
+#pragma once
+
+#include "MciError.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace tv::mci {
+
+struct AudioFormat {
+    unsigned sampleRate = 44100;
+    unsigned channels = 2;
+
+    constexpr unsigned bytesPerFrame() const { return channels * 2; }
+    bool operator==(const AudioFormat&) const = default;
+};
+
+// Returns false when the frames could not be kept (disk full): the capture then fails.
+using FrameSink = std::function<bool(const std::int16_t* samples, std::size_t frames)>;
+// Fills up to `frames` frames and returns how many; fewer means the end. -1 is a read error.
+using FrameSource = std::function<std::ptrdiff_t(std::int16_t* samples, std::size_t frames)>;
+
+enum class StreamState { Running, Finished, Failed };
+
+class AudioStream {
+public:
+    virtual ~AudioStream() = default;
+    // Ends the I/O and waits for it; the sink or source is not called after this returns.
+    virtual void stop() = 0;
+    virtual StreamState state() const = 0;
+    // Why the stream failed (Error::None unless state() is Failed).
+    virtual Error failure() const = 0;
+};
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual std::expected<std::unique_ptr<AudioStream>, Error> startCapture(const AudioFormat& format, FrameSink sink)
+        = 0;
+    virtual std::expected<std::unique_ptr<AudioStream>, Error> startPlayback(
+        const AudioFormat& format, FrameSource source)
+        = 0;
+    // Told of every command the service ran, with its result.
+    virtual void commandSent(std::string_view, std::uint32_t) { }
+};
+
+} // namespace tv::mci

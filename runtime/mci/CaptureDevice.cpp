@@ -1,0 +1,81 @@
+#include "CaptureDevice.h"
+
+namespace tv::mci {
+
+CaptureDevice::CaptureDevice(AudioBackend& backend, std::unique_ptr<RecordingFile> file)
+    : m_backend(backend)
+    , m_file(std::move(file))
+{
+}
+
+CaptureDevice::~CaptureDevice()
+{
+    endStream();
+}
+
+std::expected<std::unique_ptr<CaptureDevice>, Error> CaptureDevice::create(AudioBackend& backend)
+{
+    auto file = RecordingFile::create(defaultFormat);
+    if (!file)
+        return std::unexpected(file.error());
+    return std::unique_ptr<CaptureDevice>(new CaptureDevice(backend, std::move(*file)));
+}
+
+void CaptureDevice::endStream()
+{
+    if (m_stream) {
+        m_stream->stop();
+        m_stream.reset();
+    }
+}
+
+void CaptureDevice::collectFailure()
+{
+    if (m_stream && m_stream->state() == StreamState::Failed) {
+        m_failure = m_stream->failure();
+        endStream();
+    }
+}
+
+Error CaptureDevice::record()
+{
+    collectFailure();
+    if (m_stream)
+        return Error::None;
+    m_failure = Error::None;
+    if (Error error = m_file->reopen(); error != Error::None)
+        return error;
+    RecordingFile* file = m_file.get();
+    auto stream = m_backend.startCapture(defaultFormat,
+        [file](const std::int16_t* samples, std::size_t frames) { return file->append(samples, frames); });
+    if (!stream)
+        return stream.error();
+    m_stream = std::move(*stream);
+    return Error::None;
+}
+
+Error CaptureDevice::stop()
+{
+    collectFailure();
+    endStream();
+    Error failure = m_failure;
+    m_failure = Error::None;
+    return failure;
+}
+
+Error CaptureDevice::save(const std::filesystem::path& target)
+{
+    collectFailure();
+    endStream();
+    return m_file->saveTo(target);
+}
+
+std::string CaptureDevice::mode()
+{
+    collectFailure();
+    if (m_stream)
+        return "recording";
+    return m_failure == Error::None ? "stopped" : "not ready";
+}
+
+} // namespace tv::mci

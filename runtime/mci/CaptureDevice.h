@@ -1,0 +1,42 @@
+// A new waveaudio recording ("open new type waveaudio alias capture"): the recording file in the
+// cache folder and, while recording, a capture stream of the back end appending to it.
+#pragma once
+
+#include "Device.h"
+#include "RecordingFile.h"
+
+#include <memory>
+
+namespace tv::mci {
+
+class CaptureDevice : public Device {
+public:
+    // The default recording format: 44100 Hz, 16-bit, 2 channels.
+    static constexpr AudioFormat defaultFormat { 44100, 2 };
+
+    static std::expected<std::unique_ptr<CaptureDevice>, Error> create(AudioBackend& backend);
+    ~CaptureDevice() override;
+
+    Error record() override;
+    Error stop() override;
+    Error save(const std::filesystem::path& target) override;
+
+    std::string mode() override;
+    std::uint64_t lengthFrames() const override { return m_file->frames(); }
+    std::uint64_t positionFrames() const override { return m_file->frames(); }
+    std::uint64_t bytesOf(std::uint64_t frames) const override { return frames * defaultFormat.bytesPerFrame(); }
+    AudioFormat format() const override { return defaultFormat; }
+
+private:
+    CaptureDevice(AudioBackend& backend, std::unique_ptr<RecordingFile> file);
+    // Ends a stream that has failed, keeping its error for the next report.
+    void collectFailure();
+    void endStream();
+
+    AudioBackend& m_backend;
+    std::unique_ptr<RecordingFile> m_file;
+    std::unique_ptr<AudioStream> m_stream;
+    Error m_failure = Error::None;
+};
+
+} // namespace tv::mci

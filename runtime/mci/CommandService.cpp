@@ -1,0 +1,228 @@
+#include "CommandService.h"
+
+#include "AlsaBackend.h"
+#include "CaptureDevice.h"
+#include "PlaybackDevice.h"
+
+namespace tv::mci {
+
+namespace {
+
+    bool hasWavExtension(std::string_view path)
+    {
+        return path.size() >= 4 && equalsIgnoringCase(path.substr(path.size() - 4), ".wav");
+    }
+
+} // namespace
+
+CommandService& CommandService::instance()
+{
+    static CommandService service;
+    return service;
+}
+
+CommandService::CommandService()
+    : m_backend(std::make_shared<AlsaBackend>())
+{
+}
+
+CommandService::~CommandService()
+{
+    m_devices.clear();
+}
+
+void CommandService::setBackend(std::shared_ptr<AudioBackend> backend)
+{
+    std::lock_guard lock(m_mutex);
+    m_devices.clear();
+    m_backend = std::move(backend);
+}
+
+Error CommandService::run(std::string_view text, std::string& reply)
+{
+    std::lock_guard lock(m_mutex);
+    reply.clear();
+    Error result = Error::None;
+    auto command = CommandParser::parse(text);
+    if (!command)
+        result = command.error();
+    else
+        result = execute(*command, reply);
+    if (result != Error::None)
+        reply.clear();
+    m_backend->commandSent(text, errorNumber(result));
+    return result;
+}
+
+Error CommandService::execute(const Command& command, std::string& reply)
+{
+    const std::string& verb = command.verb;
+    const std::vector<Word>& arguments = command.arguments;
+    if (verb == "open")
+        return open(arguments);
+    static constexpr std::string_view knownVerbs[] = { "close", "record", "play", "stop", "save", "set", "status" };
+    if (std::find(std::begin(knownVerbs), std::end(knownVerbs), verb) == std::end(knownVerbs))
+        return Error::UnrecognizedCommand;
+    if (arguments.empty())
+        return Error::MissingDeviceName;
+
+    if (verb == "close" && arguments[0].is("all")) {
+        if (arguments.size() > 1)
+            return Error::ExtraCharacters;
+        m_devices.clear();
+        return Error::None;
+    }
+    auto found = m_devices.find(toLower(arguments[0].text));
+    if (found == m_devices.end())
+        return Error::InvalidDeviceName;
+    Device& device = *found->second;
+    const std::vector<Word> rest(arguments.begin() + 1, arguments.end());
+
+    if (verb == "set")
+        return set(device, rest);
+    if (verb == "status")
+        return status(device, rest, reply);
+    if (verb == "save") {
+        if (rest.empty())
+            return Error::MissingParameter;
+        if (rest.size() > 1)
+            return Error::ExtraCharacters;
+        return device.save(rest[0].text);
+    }
+    if (!rest.empty())
+        return rest[0].quoted ? Error::ExtraCharacters : Error::UnrecognizedKeyword;
+    if (verb == "close") {
+        m_devices.erase(found);
+        return Error::None;
+    }
+    if (verb == "record")
+        return device.record();
+    if (verb == "play")
+        return device.play();
+    return device.stop();
+}
+
+Error CommandService::open(const std::vector<Word>& arguments)
+{
+    if (arguments.empty())
+        return Error::MissingDeviceName;
+    const Word& element = arguments[0];
+    const Word* type = nullptr;
+    const Word* alias = nullptr;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const Word& word = arguments[i];
+        const Word** slot = word.is("type") ? &type : word.is("alias") ? &alias : nullptr;
+        if (!slot)
+            return word.quoted ? Error::ExtraCharacters : Error::UnrecognizedKeyword;
+        if (*slot)
+            return Error::DuplicateFlags;
+        if (i + 1 == arguments.size())
+            return Error::MissingParameter;
+        *slot = &arguments[++i];
+    }
+
+    const bool isNew = element.is("new");
+    if (type && !equalsIgnoringCase(type->text, "waveaudio"))
+        return Error::CannotLoadDriver;
+    if (!type && isNew)
+        return Error::DeviceTypeRequired;
+    if (!type && !hasWavExtension(element.text))
+        return Error::ExtensionNotFound;
+    if (isNew && !alias)
+        return Error::NewRequiresAlias;
+
+    std::string key = toLower(alias ? alias->text : element.text);
+    if (key == "all")
+        return Error::InvalidDeviceName;
+    if (m_devices.contains(key))
+        return Error::DuplicateAlias;
+
+    std::unique_ptr<Device> device;
+    if (isNew) {
+        auto capture = CaptureDevice::create(*m_backend);
+        if (!capture)
+            return capture.error();
+        device = std::move(*capture);
+    } else {
+        auto playback = PlaybackDevice::open(*m_backend, element.text);
+        if (!playback)
+            return playback.error();
+        device = std::move(*playback);
+    }
+    m_devices.emplace(std::move(key), std::move(device));
+    return Error::None;
+}
+
+Error CommandService::set(Device& device, const std::vector<Word>& arguments)
+{
+    if (arguments.empty())
+        return Error::MissingParameter;
+    if (!arguments[0].is("time"))
+        return Error::UnrecognizedKeyword;
+    if (arguments.size() < 2 || !arguments[1].is("format"))
+        return arguments.size() < 2 ? Error::MissingParameter : Error::UnrecognizedKeyword;
+    if (arguments.size() < 3)
+        return Error::MissingParameter;
+    if (arguments.size() > 3)
+        return Error::ExtraCharacters;
+    const Word& name = arguments[2];
+    if (name.is("ms") || name.is("milliseconds"))
+        device.timeFormat = TimeFormat::Milliseconds;
+    else if (name.is("bytes"))
+        device.timeFormat = TimeFormat::Bytes;
+    else if (name.is("samples"))
+        device.timeFormat = TimeFormat::Samples;
+    else
+        return Error::BadTimeFormat;
+    return Error::None;
+}
+
+std::string CommandService::inTimeFormat(const Device& device, std::uint64_t frames) const
+{
+    switch (device.timeFormat) {
+    case TimeFormat::Bytes:
+        return std::to_string(device.bytesOf(frames));
+    case TimeFormat::Samples:
+        return std::to_string(frames);
+    case TimeFormat::Milliseconds:
+        break;
+    }
+    const std::uint64_t rate = device.format().sampleRate;
+    // Split to keep frames * 1000 from overflowing on very long files.
+    return std::to_string(frames / rate * 1000 + frames % rate * 1000 / rate);
+}
+
+Error CommandService::status(Device& device, const std::vector<Word>& arguments, std::string& reply)
+{
+    if (arguments.empty())
+        return Error::MissingParameter;
+    std::size_t used = 1;
+    const Word& item = arguments[0];
+    if (item.is("length"))
+        reply = inTimeFormat(device, device.lengthFrames());
+    else if (item.is("position"))
+        reply = inTimeFormat(device, device.positionFrames());
+    else if (item.is("mode"))
+        reply = device.mode();
+    else if (item.is("ready"))
+        reply = device.mode() == "not ready" ? "false" : "true";
+    else if (item.is("channels"))
+        reply = std::to_string(device.format().channels);
+    else if (item.is("samplespersec"))
+        reply = std::to_string(device.format().sampleRate);
+    else if (item.is("bitspersample"))
+        reply = std::to_string(device.bitsPerSample());
+    else if (item.is("time") && arguments.size() > 1 && arguments[1].is("format")) {
+        used = 2;
+        static constexpr const char* names[] = { "milliseconds", "bytes", "samples" };
+        reply = names[static_cast<int>(device.timeFormat)];
+    } else
+        return Error::UnrecognizedKeyword;
+    if (arguments.size() > used) {
+        reply.clear();
+        return Error::ExtraCharacters;
+    }
+    return Error::None;
+}
+
+} // namespace tv::mci

@@ -1,0 +1,41 @@
+// The service behind mciSendString: the table of open devices by alias (aliases ignore letter
+// case), the sound back end they use, and the grammar of each command. One lock covers a whole
+// command, so commands from several threads run one after another.
+#pragma once
+
+#include "AudioBackend.h"
+#include "CommandParser.h"
+#include "Device.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace tv::mci {
+
+class CommandService {
+public:
+    static CommandService& instance();
+
+    CommandService();
+    ~CommandService();
+
+    // Runs a command; `reply` receives its reply text (empty when there is none or on failure).
+    Error run(std::string_view text, std::string& reply);
+    // Closes every device, then makes `backend` the one new devices use.
+    void setBackend(std::shared_ptr<AudioBackend> backend);
+
+private:
+    Error execute(const Command& command, std::string& reply);
+    Error open(const std::vector<Word>& arguments);
+    Error set(Device& device, const std::vector<Word>& arguments);
+    Error status(Device& device, const std::vector<Word>& arguments, std::string& reply);
+    std::string inTimeFormat(const Device& device, std::uint64_t frames) const;
+
+    std::mutex m_mutex;
+    std::shared_ptr<AudioBackend> m_backend;
+    std::map<std::string, std::unique_ptr<Device>> m_devices;
+};
+
+} // namespace tv::mci

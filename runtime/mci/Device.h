@@ -1,0 +1,37 @@
+// An open device of the service, found by its alias: a recording (CaptureDevice) or a WAV file
+// for playback (PlaybackDevice). Lengths and positions are in frames; the service turns them into
+// the device's time format. A stream failure is kept until it is reported: "status mode" then
+// replies "not ready" and "stop" returns the failure.
+#pragma once
+
+#include "AudioBackend.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace tv::mci {
+
+enum class TimeFormat { Milliseconds, Bytes, Samples };
+
+class Device {
+public:
+    virtual ~Device() = default;
+
+    virtual Error record() { return Error::UnsupportedFunction; }
+    virtual Error play() { return Error::UnsupportedFunction; }
+    virtual Error stop() = 0;
+    virtual Error save(const std::filesystem::path&) { return Error::UnsupportedFunction; }
+
+    virtual std::string mode() = 0;
+    virtual std::uint64_t lengthFrames() const = 0;
+    virtual std::uint64_t positionFrames() const = 0;
+    // The bytes of sound data that `frames` frames take in the device's file.
+    virtual std::uint64_t bytesOf(std::uint64_t frames) const = 0;
+    virtual AudioFormat format() const = 0;
+    virtual unsigned bitsPerSample() const { return 16; }
+
+    TimeFormat timeFormat = TimeFormat::Milliseconds;
+};
+
+} // namespace tv::mci

@@ -1,0 +1,94 @@
+#include "PlaybackDevice.h"
+
+namespace tv::mci {
+
+PlaybackDevice::PlaybackDevice(AudioBackend& backend, std::unique_ptr<WavReader> reader)
+    : m_backend(backend)
+    , m_reader(std::move(reader))
+{
+}
+
+PlaybackDevice::~PlaybackDevice()
+{
+    endStream();
+}
+
+std::expected<std::unique_ptr<PlaybackDevice>, Error> PlaybackDevice::open(
+    AudioBackend& backend, const std::filesystem::path& path)
+{
+    auto reader = WavReader::open(path);
+    if (!reader)
+        return std::unexpected(reader.error());
+    return std::unique_ptr<PlaybackDevice>(new PlaybackDevice(backend, std::move(*reader)));
+}
+
+std::uint64_t PlaybackDevice::bytesOf(std::uint64_t frames) const
+{
+    const std::uint64_t total = m_reader->frames();
+    if (frames >= total)
+        return m_reader->dataBytes();
+    // Compressed data has no fixed frame size; scale by the share of the file.
+    return static_cast<std::uint64_t>(static_cast<long double>(m_reader->dataBytes()) * frames / total);
+}
+
+void PlaybackDevice::endStream()
+{
+    if (m_stream) {
+        m_stream->stop();
+        m_stream.reset();
+    }
+}
+
+void PlaybackDevice::collectEnd()
+{
+    if (!m_stream || m_stream->state() == StreamState::Running)
+        return;
+    if (m_stream->state() == StreamState::Failed)
+        m_failure = m_stream->failure();
+    endStream();
+}
+
+Error PlaybackDevice::play()
+{
+    collectEnd();
+    if (m_stream)
+        return Error::None;
+    m_failure = Error::None;
+    if (m_position.load() >= m_reader->frames()) {
+        if (!m_reader->seek(0))
+            return Error::FileRead;
+        m_position = 0;
+    }
+    WavReader* reader = m_reader.get();
+    std::atomic<std::uint64_t>* position = &m_position;
+    auto stream
+        = m_backend.startPlayback(m_reader->format(), [reader, position](std::int16_t* samples, std::size_t frames) {
+              std::ptrdiff_t n = reader->read(samples, frames);
+              if (n > 0)
+                  *position += static_cast<std::uint64_t>(n);
+              return n;
+          });
+    if (!stream)
+        return stream.error();
+    m_stream = std::move(*stream);
+    return Error::None;
+}
+
+Error PlaybackDevice::stop()
+{
+    collectEnd();
+    endStream();
+    Error failure = m_failure;
+    m_failure = Error::None;
+    return failure;
+}
+
+std::string PlaybackDevice::mode()
+{
+    collectEnd();
+    if (m_stream)
+        return "playing";
+    return m_failure == Error::None ? "stopped" : "not ready";
+}
+
+} // namespace tv::mci

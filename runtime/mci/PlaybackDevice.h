@@ -1,0 +1,41 @@
+// A WAV file opened for playback ("open \"path\" type waveaudio alias voice1"). "play" starts a
+// playback stream from the current position (from the start once the end was reached).
+#pragma once
+
+#include "Device.h"
+#include "WavReader.h"
+
+#include <atomic>
+#include <memory>
+
+namespace tv::mci {
+
+class PlaybackDevice : public Device {
+public:
+    static std::expected<std::unique_ptr<PlaybackDevice>, Error> open(
+        AudioBackend& backend, const std::filesystem::path& path);
+    ~PlaybackDevice() override;
+
+    Error play() override;
+    Error stop() override;
+
+    std::string mode() override;
+    std::uint64_t lengthFrames() const override { return m_reader->frames(); }
+    std::uint64_t positionFrames() const override { return m_position.load(); }
+    std::uint64_t bytesOf(std::uint64_t frames) const override;
+    AudioFormat format() const override { return m_reader->format(); }
+    unsigned bitsPerSample() const override { return m_reader->bitsPerSample(); }
+
+private:
+    PlaybackDevice(AudioBackend& backend, std::unique_ptr<WavReader> reader);
+    void collectEnd();
+    void endStream();
+
+    AudioBackend& m_backend;
+    std::unique_ptr<WavReader> m_reader;
+    std::unique_ptr<AudioStream> m_stream;
+    std::atomic<std::uint64_t> m_position { 0 };
+    Error m_failure = Error::None;
+};
+
+} // namespace tv::mci

@@ -1,0 +1,49 @@
+// A WAV file opened for playback. Any WAV flavour libsndfile reads (RIFF, WAVE_FORMAT_EXTENSIBLE,
+// RF64; PCM of any width, float, ADPCM ...) is accepted; other containers are refused. Frames
+// come out as 16-bit interleaved samples at the file's own rate and channel count.
+#pragma once
+
+#include "AudioBackend.h"
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+
+typedef struct sf_private_tag SNDFILE;
+
+namespace tv::mci {
+
+class WavReader {
+public:
+    // FileNotFound, FileRead (exists but cannot be read, or is not a regular file) or
+    // InvalidFile (not a WAV file, or a broken one).
+    static std::expected<std::unique_ptr<WavReader>, Error> open(const std::filesystem::path& path);
+    ~WavReader();
+    WavReader(const WavReader&) = delete;
+    WavReader& operator=(const WavReader&) = delete;
+
+    const AudioFormat& format() const { return m_format; }
+    std::uint64_t frames() const { return m_frames; }
+    // The size of the data chunk, as far as the file really holds it.
+    std::uint64_t dataBytes() const { return m_dataBytes; }
+    unsigned bitsPerSample() const { return m_bitsPerSample; }
+
+    // Returns the frames read (0 at the end) or -1 for a read error.
+    std::ptrdiff_t read(std::int16_t* samples, std::size_t frames);
+    bool seek(std::uint64_t frame);
+
+    // Size of the "data" chunk of a RIFF, RIFX or RF64 WAVE image, clamped to the bytes present;
+    // -1 when there is none. Reads only the chunk headers.
+    static std::int64_t dataChunkSize(int fd);
+
+private:
+    WavReader(SNDFILE* file, const AudioFormat& format, std::uint64_t frames);
+    SNDFILE* m_file;
+    AudioFormat m_format;
+    std::uint64_t m_frames;
+    std::uint64_t m_dataBytes = 0;
+    unsigned m_bitsPerSample = 16;
+};
+
+} // namespace tv::mci

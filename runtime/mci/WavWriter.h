@@ -1,0 +1,36 @@
+// A WAV file being written, 16-bit PCM. It is RF64 while it grows, so it stays valid past
+// 4 GiB, and comes out as a plain WAV when it stays smaller; its header is rewritten after every
+// write, so the file on disk is readable at any moment, also after a crash.
+#pragma once
+
+#include "AudioBackend.h"
+
+#include <expected>
+#include <filesystem>
+
+typedef struct sf_private_tag SNDFILE;
+
+namespace tv::mci {
+
+class WavWriter {
+public:
+    // Takes over `fd` (an open, empty, writable file).
+    static std::expected<WavWriter, Error> fromDescriptor(int fd, const AudioFormat& format);
+    static std::expected<WavWriter, Error> create(const std::filesystem::path& path, const AudioFormat& format);
+
+    WavWriter(WavWriter&& other) noexcept;
+    WavWriter& operator=(WavWriter&& other) noexcept;
+    ~WavWriter();
+
+    bool write(const std::int16_t* samples, std::size_t frames);
+    // Writes the final header and closes the file; false when that failed.
+    bool close();
+    bool isOpen() const { return m_file != nullptr; }
+
+private:
+    WavWriter(SNDFILE* file, const AudioFormat& format);
+    SNDFILE* m_file = nullptr;
+    AudioFormat m_format;
+};
+
+} // namespace tv::mci
