@@ -176,16 +176,17 @@ void ButtonPainter::drawCut(QPainter& p, QPointF c, QColor ink) const
     // The tape runs upright through the open jaws; the cut shows as a break in it.
     const double tx = c.x() + 7;
     QColor tape = ink;
-    tape.setAlpha(ink.alpha() * 0.55);
+    tape.setAlpha(ink.alpha() * 45 / 100);
+    const QRectF upper(tx - 3.5, c.y() - 15, 6, 12.5);
+    const QRectF lower(tx - 2.5, c.y() + 2.5, 6, 12.5);
     p.setPen(Qt::NoPen);
-    p.setBrush(tape);
-    p.drawRect(QRectF(tx - 3, c.y() - 15, 6, 13));
-    p.drawRect(QRectF(tx - 2.2, c.y() + 1.5, 6, 13.5));
-    p.setBrush(ink);
-    p.drawRect(QRectF(tx - 3, c.y() - 15, 1, 13));
-    p.drawRect(QRectF(tx + 2, c.y() - 15, 1, 13));
-    p.drawRect(QRectF(tx - 2.2, c.y() + 1.5, 1, 13.5));
-    p.drawRect(QRectF(tx + 2.8, c.y() + 1.5, 1, 13.5));
+    for (const QRectF& piece : { upper, lower }) {
+        p.setBrush(tape);
+        p.drawRect(piece);
+        p.setBrush(ink);
+        p.drawRect(QRectF(piece.left(), piece.top(), 1, piece.height()));
+        p.drawRect(QRectF(piece.right() - 1, piece.top(), 1, piece.height()));
+    }
 
     const QPointF pivot = c + QPointF(-2, 0);
     const QPointF upperRing = c + QPointF(-12, -6.5);

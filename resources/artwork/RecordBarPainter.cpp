@@ -55,7 +55,7 @@ QImage RecordBarPainter::paint(Look look, const QImage& skin) const
     }
 
     const double lift = down ? 1.0 : 0.0;
-    const QPointF dot(14, bar.center().y() + lift);
+    const QPointF dot(live ? 11.5 : 14, bar.center().y() + lift);
     QRadialGradient led(dot + QPointF(-1.2, -1.2), 5);
     if (live) {
         led.setColorAt(0.0, QColor(255, 255, 255));
@@ -71,10 +71,10 @@ QImage RecordBarPainter::paint(Look look, const QImage& skin) const
     p.drawEllipse(dot, 4.2, 4.2);
 
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
+    font.setPixelSize(live ? 11 : 12);
     font.setBold(true);
     p.setFont(font);
-    const QRectF textBox(22, bar.top() + lift, bar.width() - 26, bar.height());
+    const QRectF textBox(live ? 17 : 22, bar.top() + lift, bar.width() - (live ? 19 : 26), bar.height());
     const QString text = live ? QStringLiteral("Recording..") : QStringLiteral("Record");
     if (live) {
         p.setPen(QColor(120, 0, 40, 170));

@@ -220,6 +220,20 @@ void SkinPainter::paintWordmark(QPainter& p) const
     p.drawText(box.translated(0, 1), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("TONVALE"));
     p.setPen(QColor(128, 138, 146));
     p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("TONVALE"));
+
+    // The microphone grille under the name.
+    p.setPen(Qt::NoPen);
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 8; ++col) {
+            const QPointF hole(12.5 + col * 5.5 + (row % 2) * 2.75, 200.5 + row * 5);
+            if (hole.x() > 54)
+                continue;
+            p.setBrush(QColor(255, 255, 255, 200));
+            p.drawEllipse(hole + QPointF(0, 0.8), 1.5, 1.5);
+            p.setBrush(QColor(92, 100, 108));
+            p.drawEllipse(hole, 1.4, 1.4);
+        }
+    }
     p.restore();
 }
 
