@@ -1,0 +1,39 @@
+#include "mainwindow/AnsweringPrompts.h"
+
+#include "forms/MsgBox.h"
+
+namespace tonvale {
+
+AnsweringPrompts::AnsweringPrompts(QString fileDialogAnswer, std::function<void(const QString&)> report)
+    : m_fileDialogAnswer(std::move(fileDialogAnswer))
+    , m_report(std::move(report))
+{
+}
+
+std::int16_t AnsweringPrompts::msgBox(const tv::forms::MessageBoxRequest& request)
+{
+    if (m_report)
+        m_report(QStringLiteral("message %1|%2|%3").arg(request.title).arg(request.style).arg(request.prompt));
+    switch (request.style & 0xF) {
+    case tv::forms::vbYesNo:
+    case tv::forms::vbYesNoCancel:
+        return tv::forms::vbYes;
+    case tv::forms::vbAbortRetryIgnore:
+        return tv::forms::vbAbort;
+    case tv::forms::vbRetryCancel:
+        return tv::forms::vbRetry;
+    default:
+        return tv::forms::vbOK;
+    }
+}
+
+std::expected<QString, tv::forms::DialogError> AnsweringPrompts::fileDialog(const tv::forms::FileDialogRequest& request)
+{
+    if (m_report)
+        m_report(QStringLiteral("dialog %1").arg(request.title));
+    if (m_fileDialogAnswer.isEmpty())
+        return std::unexpected(tv::forms::DialogError::Cancelled);
+    return m_fileDialogAnswer;
+}
+
+} // namespace tonvale

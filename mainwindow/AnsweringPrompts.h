@@ -1,0 +1,25 @@
+// Prompts that answer themselves, for driving the real program in desktop tests: every message
+// box is confirmed with its first button and every file dialog gets one fixed path. Each prompt
+// is also reported to a callback (the program's state log).
+#pragma once
+
+#include "forms/PromptService.h"
+
+#include <functional>
+
+namespace tonvale {
+
+class AnsweringPrompts : public tv::forms::PromptService {
+public:
+    // An empty path cancels every file dialog.
+    AnsweringPrompts(QString fileDialogAnswer, std::function<void(const QString&)> report);
+
+    std::int16_t msgBox(const tv::forms::MessageBoxRequest& request) override;
+    std::expected<QString, tv::forms::DialogError> fileDialog(const tv::forms::FileDialogRequest& request) override;
+
+private:
+    QString m_fileDialogAnswer;
+    std::function<void(const QString&)> m_report;
+};
+
+} // namespace tonvale

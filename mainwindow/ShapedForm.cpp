@@ -1,0 +1,217 @@
+#include "mainwindow/ShapedForm.h"
+
+#include "mainwindow/OutlineCoordinate.h"
+#include "mainwindow/WindowRegion.h"
+#include "recorder/RecordingCommands.h"
+
+#include "forms/App.h"
+#include "forms/Resources.h"
+#include "forms/ScaleSystem.h"
+#include "forms/Screen.h"
+#include "gdi/Gdi.h"
+#include "system/Window.h"
+
+namespace tonvale {
+
+using namespace tv::forms;
+
+ShapedForm::ShapedForm()
+    : PictureRecord(this)
+    , Label1(this)
+    , Label2(this)
+    , Label3(this)
+    , Label4(this)
+    , Label5(this)
+    , Label6(this)
+    , Command1(this)
+    , Command2(this)
+    , Command3(this)
+    , Command4(this)
+    , Timer1(this)
+    , Timer2(this)
+    , Timer3(this)
+    , CommonDialog1(this)
+    , CommonDialog2(this)
+    , form2(module, *this)
+    , recording(state, module,
+          RecordingControls { PictureRecord, Label1, Label2, Label5, Label6, Timer1, Timer3, CommonDialog1 },
+          [this] { return recordPanelFile(); })
+    , hotKeys(module, Command1, Command2)
+    , playback(state, module, Label1, Label2, [this] { return recordPanelFile(); })
+    , mp3Conversion(state, CommonDialog2, [this] { return hwnd(); })
+    , autoRecordTriggers(state, module, form2, *this)
+{
+    applyStoredDesign();
+    wireEvents();
+}
+
+ShapedForm::~ShapedForm() = default;
+
+void ShapedForm::applyStoredDesign()
+{
+    setCaption(QStringLiteral("Tonvale"));
+    setBorderStyle(vbBSNone);
+    setScaleMode(vbPixels);
+    setClientSizeTwips(3060, 3465);
+    setPositionTwips(6150, 4020);
+    if (auto skin = LoadResPicture(QStringLiteral("TVSKIN")))
+        setPicture(*skin);
+
+    PictureRecord.setBoundsTwips(465, 120, 1500, 315);
+    PictureRecord.setToolTipText(QStringLiteral("Record/Stop File Play"));
+    if (auto up = LoadResPicture(QStringLiteral("recordbuttonup")))
+        PictureRecord.setPicture(*up);
+
+    Label1.setBoundsTwips(150, 1005, 1215, 255);
+    Label2.setBoundsTwips(150, 765, 1575, 255);
+    Label3.setBoundsTwips(150, 2040, 975, 255);
+    Label4.setBoundsTwips(150, 2280, 735, 255);
+    Label5.setBoundsTwips(150, 1320, 855, 255);
+    Label6.setBoundsTwips(150, 1560, 735, 495);
+    for (Label* label : { &Label1, &Label2, &Label3, &Label4, &Label5, &Label6 }) {
+        label->setBackStyle(0);
+        label->setForeColor(OleColor(0x00FFFFFF));
+    }
+
+    for (CommandButton* command : { &Command1, &Command2, &Command3, &Command4 })
+        command->hide();
+    for (Timer* timer : { &Timer1, &Timer2, &Timer3 })
+        timer->setInterval(1000);
+}
+
+void ShapedForm::wireEvents()
+{
+    PictureRecord.MouseDown = [this](auto b, auto s, auto x, auto y) { recording.PictureRecord_MouseDown(b, s, x, y); };
+    PictureRecord.MouseMove = [this](auto b, auto s, auto x, auto y) { recording.PictureRecord_MouseMove(b, s, x, y); };
+    PictureRecord.MouseUp = [this](auto b, auto s, auto x, auto y) { recording.PictureRecord_MouseUp(b, s, x, y); };
+    Command1.Click = [this] { recording.Command1_Click(); };
+    Command2.Click = [this] { recording.Command2_Click(); };
+    Command3.Click = [this] { playback.Command3_Click(); };
+    Command4.Click = [this] { playback.Command4_Click(); };
+    Timer1.Tick = [this] { recording.Timer1_Timer(); };
+    Timer2.Tick = [this] { autoRecordTriggers.Timer2_Timer(); };
+    Timer3.Tick = [this] { autoRecordTriggers.Timer3_Timer(); };
+    MouseDown = [this](auto b, auto s, auto x, auto y) { Form_MouseDown(b, s, x, y); };
+}
+
+QString ShapedForm::recordPanelFile() const
+{
+    return form2.Text8.Text();
+}
+
+void ShapedForm::Form_Load()
+{
+    state.bAutoRecording = False;
+    module.gbAutoRecLast = False;
+
+    Label3.setCaption(QChar(169) + QString::fromUtf8(ownerTag));
+    Label4.setCaption(QString::fromLatin1(version));
+
+    form2.Load();
+    // The root of the program's drive has no meaning here; the home folder takes its place.
+    form2.Text8.setText(App::HomeFolder() + QStringLiteral("/AutoRec.wav"));
+    // Each assignment runs the scroll bar's change handling, which shows the value in its box.
+    form2.VScroll1.setValue(1);
+    form2.VScroll2.setValue(0);
+    form2.VScroll3.setValue(0);
+    form2.VScroll4.setValue(1);
+    form2.VScroll5.setValue(0);
+    form2.VScroll6.setValue(1);
+    form2.VScroll7.setValue(0);
+
+    if (auto skin = LoadResPicture(QStringLiteral("TVSKIN")))
+        setPicture(*skin);
+    recording.showRecordButton(QStringLiteral("recordbuttonup"));
+
+    if (paintSkinButtonsNormal)
+        paintSkinButtonsNormal();
+
+    state.iRecordState = MainWindowState::Idle;
+
+    SetWindowRgn(hwnd(), CreateFormRegion(1, 1, 0, 0), true);
+
+    Timer1.setEnabled(false);
+    Timer2.setEnabled(false);
+    Timer3.setEnabled(false);
+
+    state.lElapsedSeconds = 0;
+
+    Label1.setLeft(10);
+    Label2.setLeft(10);
+    Label1.setCaption(QString());
+    Label2.setCaption(QString());
+    Label5.setCaption(QString());
+    Label6.setCaption(QString());
+
+    hotKeys.registerHotKeys(hwnd());
+}
+
+void ShapedForm::Form_Unload(std::int16_t&)
+{
+    sendPlaybackCommand(state, "stop voice1");
+    sendPlaybackCommand(state, "close voice1");
+    hotKeys.unregisterHotKeys(hwnd());
+}
+
+tv::gdi::HRGN ShapedForm::CreateFormRegion(float sngScaleX, float sngScaleY, std::int16_t iLeft, std::int16_t iTop)
+{
+    using namespace tv::gdi;
+    const float tppX = Screen::TwipsPerPixelX();
+    const float tppY = Screen::TwipsPerPixelY();
+    const auto x = [&](int c, std::int16_t offset) { return outlineCoordinate(c, sngScaleX, tppX, offset); };
+    const auto y = [&](int c, std::int16_t offset) { return outlineCoordinate(c, sngScaleY, tppY, offset); };
+
+    hFormRgn = CreateRectRgn(0, 0, 0, 0);
+    const HRGN work = CreateRectRgn(0, 0, 0, 0);
+
+    const HRGN roundRect = CreateRoundRectRgn(x(2, iLeft), y(1, iTop), x(163, iLeft), y(231, iTop), x(30, 0), y(56, 0));
+    CombineRgn(hFormRgn, roundRect, roundRect, RGN_COPY);
+    DeleteObject(roundRect);
+
+    const HRGN ellipse = CreateEllipticRgn(x(38, iLeft), y(52, iTop), x(204, iLeft), y(214, iTop));
+    CombineRgn(work, hFormRgn, hFormRgn, RGN_COPY);
+    CombineRgn(hFormRgn, work, ellipse, RGN_OR);
+
+    DeleteObject(ellipse);
+    DeleteObject(work);
+    return hFormRgn;
+}
+
+void ShapedForm::Form_MouseDown(std::int16_t, std::int16_t, float, float)
+{
+    tv::sys::ReleaseCapture();
+    tv::sys::SendMessageA(hwnd(), tv::sys::WM_NCLBUTTONDOWN, tv::sys::HTCAPTION, 0);
+}
+
+void ShapedForm::setScheduleLabels(const QString& label5, const QString& label6)
+{
+    Label5.setCaption(label5);
+    Label6.setCaption(label6);
+}
+
+void ShapedForm::setAlarmTimerEnabled(bool enabled)
+{
+    Timer2.setEnabled(enabled);
+}
+
+void ShapedForm::setStopTimerEnabled(bool enabled)
+{
+    Timer3.setEnabled(enabled);
+}
+
+void ShapedForm::showRecordButtonPicture(const QString& resourceName)
+{
+    recording.showRecordButton(resourceName);
+}
+
+void ShapedForm::pressCommand3()
+{
+    Command3.setValue(true);
+}
+
+void ShapedForm::pressCommand4()
+{
+    Command4.setValue(true);
+}
+
+} // namespace tonvale

@@ -1,0 +1,96 @@
+// The main window: a borderless window cut to the outline of its skin, holding the record button,
+// the labels, the hidden command buttons, the three timers and the two file dialogs under their
+// design names. It owns the application's shared state and the subsystems, and wires the
+// controls' events to them; the record panel Form2 and the empty Form1 are loaded with it.
+#pragma once
+
+#include "mainwindow/Form1.h"
+#include "playback/Mp3Conversion.h"
+#include "playback/Playback.h"
+#include "recorder/AppModule.h"
+#include "recorder/HotKeys.h"
+#include "recorder/MainWindowState.h"
+#include "recorder/RecordingCycle.h"
+#include "schedule/AutoRecordTriggers.h"
+#include "schedule/Form2.h"
+#include "schedule/ScheduleHost.h"
+
+#include "forms/CommandButton.h"
+#include "forms/CommonDialog.h"
+#include "forms/Form.h"
+#include "forms/Label.h"
+#include "forms/PictureBox.h"
+#include "forms/Timer.h"
+#include "gdi/GdiTypes.h"
+
+#include <functional>
+
+namespace tonvale {
+
+class ShapedForm : public tv::forms::Form, public ScheduleHost {
+public:
+    ShapedForm();
+    ~ShapedForm() override;
+
+    // The owner tag that follows the sign (c) on Label3.
+    static constexpr const char* ownerTag = "Tonvale Team";
+    static constexpr const char* version = "v 1.1";
+
+    // Builds the outline (a round rectangle united with an ellipse), keeps it in hFormRgn and
+    // returns it. Scales and offsets are in pixels at 15 twips per pixel.
+    tv::gdi::HRGN CreateFormRegion(float sngScaleX, float sngScaleY, std::int16_t iLeft, std::int16_t iTop);
+    // A press of any button on the bare skin moves the window with the pointer.
+    void Form_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y);
+
+    // Paints the normal pictures of the six skin buttons; empty until the buttons exist.
+    std::function<void()> paintSkinButtonsNormal;
+
+    // ScheduleHost.
+    void setScheduleLabels(const QString& label5, const QString& label6) override;
+    void setAlarmTimerEnabled(bool enabled) override;
+    void setStopTimerEnabled(bool enabled) override;
+    void showRecordButtonPicture(const QString& resourceName) override;
+    void pressCommand3() override;
+    void pressCommand4() override;
+
+    AppModule module;
+    MainWindowState state;
+
+    tv::forms::PictureBox PictureRecord;
+    tv::forms::Label Label1;
+    tv::forms::Label Label2;
+    tv::forms::Label Label3;
+    tv::forms::Label Label4;
+    tv::forms::Label Label5;
+    tv::forms::Label Label6;
+    tv::forms::CommandButton Command1;
+    tv::forms::CommandButton Command2;
+    tv::forms::CommandButton Command3;
+    tv::forms::CommandButton Command4;
+    tv::forms::Timer Timer1;
+    tv::forms::Timer Timer2;
+    tv::forms::Timer Timer3;
+    tv::forms::CommonDialog CommonDialog1;
+    tv::forms::CommonDialog CommonDialog2;
+    tv::gdi::HRGN hFormRgn { 0 };
+
+    Form1 form1;
+    Form2 form2;
+
+    RecordingCycle recording;
+    HotKeys hotKeys;
+    Playback playback;
+    Mp3Conversion mp3Conversion;
+    AutoRecordTriggers autoRecordTriggers;
+
+protected:
+    void Form_Load() override;
+    void Form_Unload(std::int16_t& Cancel) override;
+
+private:
+    void applyStoredDesign();
+    void wireEvents();
+    QString recordPanelFile() const;
+};
+
+} // namespace tonvale

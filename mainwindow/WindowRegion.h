@@ -1,0 +1,16 @@
+// Giving a window its outline: the window takes over the region (it is deleted when the window
+// gets another one or dies) and the X server cuts the window to it through the widget's mask.
+#pragma once
+
+#include "gdi/GdiTypes.h"
+#include "system/Window.h"
+
+namespace tonvale {
+
+// Returns nonzero on success; 0 for an unknown window. A region of 0 gives back the rectangle.
+int SetWindowRgn(tv::sys::HWND hwnd, tv::gdi::HRGN region, bool redraw);
+
+// The region a window owns now, or 0.
+tv::gdi::HRGN windowRegionOf(tv::sys::HWND hwnd);
+
+} // namespace tonvale

@@ -1,0 +1,156 @@
+#include "playback/Playback.h"
+
+#include "recorder/RecordingCommands.h"
+
+#include "forms/Files.h"
+#include "forms/Format.h"
+#include "forms/Label.h"
+#include "mci/Mci.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+namespace tonvale {
+
+namespace {
+
+    constexpr std::uint32_t lengthReplySize = 255;
+    constexpr std::uint32_t modeReplySize = 128;
+    // How long one pass of the playback wait sleeps when no event arrives.
+    constexpr std::chrono::milliseconds waitSlice { 10 };
+
+} // namespace
+
+Playback::Playback(MainWindowState& state, AppModule& module, tv::forms::Label& Label1, tv::forms::Label& Label2,
+    std::function<QString()> recordPanelFile)
+    : m_state(state)
+    , m_module(module)
+    , m_label1(Label1)
+    , m_label2(Label2)
+    , m_recordPanelFile(std::move(recordPanelFile))
+{
+}
+
+void Playback::setGlassPlayNormalPainter(std::function<void()> paint)
+{
+    m_paintGlassPlayNormal = std::move(paint);
+}
+
+double Playback::leadingNumber(const QString& reply)
+{
+    qsizetype i = 0;
+    while (i < reply.size() && reply[i].isSpace())
+        ++i;
+    const qsizetype start = i;
+    if (i < reply.size() && (reply[i] == u'-' || reply[i] == u'+'))
+        ++i;
+    bool digits = false;
+    while (i < reply.size() && reply[i].isDigit() && reply[i].unicode() < 128) {
+        ++i;
+        digits = true;
+    }
+    if (i < reply.size() && reply[i] == u'.') {
+        ++i;
+        while (i < reply.size() && reply[i].isDigit() && reply[i].unicode() < 128) {
+            ++i;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0;
+    bool ok = false;
+    const double value = reply.mid(start, i - start).toDouble(&ok);
+    return ok ? value : 0;
+}
+
+QString Playback::lengthCaption(double milliseconds)
+{
+    return tv::forms::Format(milliseconds / 1000, u"#.0") + QStringLiteral(" sec");
+}
+
+QString Playback::sizeCaption(double bytes)
+{
+    return tv::forms::Format(bytes / 1024, u"#.0") + QStringLiteral(" KB");
+}
+
+QString Playback::lastRecording() const
+{
+    if (m_module.gbAutoRecLast == True)
+        return tv::forms::FileExists(m_module.gsAutoRecFile) ? m_module.gsAutoRecFile : QString();
+    if (m_state.sLastSaveFile.isEmpty() || !tv::forms::FileExists(m_state.sLastSaveFile))
+        return {};
+    return m_state.sLastSaveFile;
+}
+
+void Playback::GlassPlay_MouseUp(std::int16_t, std::int16_t, float, float)
+{
+    if (m_state.iPlayState != MainWindowState::Pressed)
+        return;
+    if (m_paintGlassPlayNormal)
+        m_paintGlassPlayNormal();
+    m_state.iPlayState = MainWindowState::Released;
+
+    const QString file = lastRecording();
+    // A name that cannot travel as one quoted token could change what the command does.
+    if (file.isEmpty() || !isQuotable(file))
+        return;
+
+    sendPlaybackCommand(m_state, "open " + quotedPath(file) + " type waveaudio alias voice1");
+    sendPlaybackCommand(m_state, "set voice1 time format ms");
+    const QString milliseconds = sendQuery("status voice1 length", lengthReplySize);
+    m_label1.setLeft(10);
+    m_label1.setCaption(lengthCaption(leadingNumber(milliseconds)));
+    sendPlaybackCommand(m_state, "set voice1 time format bytes");
+    const QString bytes = sendQuery("status voice1 length", lengthReplySize);
+    m_label2.setLeft(10);
+    m_label2.setCaption(sizeCaption(leadingNumber(bytes)));
+    sendPlaybackCommand(m_state, "play voice1");
+    waitWhilePlaying();
+    sendPlaybackCommand(m_state, "close voice1");
+}
+
+void Playback::waitWhilePlaying()
+{
+    // Every other handler may run in here, a nested play release too. Each pass sleeps until an
+    // event comes or the slice is over, so a long playback does not keep a processor busy.
+    QTimer wakeUp;
+    wakeUp.setTimerType(Qt::PreciseTimer);
+    wakeUp.start(waitSlice);
+    while (IsWavePlaying(QStringLiteral("voice1"))) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+bool Playback::IsWavePlaying(const QString& sAlias)
+{
+    std::array<char, modeReplySize + 1> reply {};
+    std::fill(reply.begin(), reply.end() - 1, ' ');
+    const std::string command = "status " + sAlias.toStdString() + " mode";
+    m_state.sMciResult = QString::number(tv::mci::mciSendString(command, reply.data(), modeReplySize));
+    const auto end = std::find(reply.begin(), reply.begin() + modeReplySize, '\0');
+    m_state.sPlayMode = QString::fromLocal8Bit(reply.data(), end - reply.begin());
+    return m_state.sPlayMode == QLatin1String("playing");
+}
+
+void Playback::Command3_Click()
+{
+    if (m_state.sPlayMode != QLatin1String("playing"))
+        return;
+    sendPlaybackCommand(m_state, "stop voice1");
+    sendPlaybackCommand(m_state, "close voice1");
+}
+
+void Playback::Command4_Click()
+{
+    const QString panelFile = m_recordPanelFile ? m_recordPanelFile() : QString();
+    if (m_state.sLastSaveFile.toUpper() != panelFile.toUpper() || m_state.sPlayMode != QLatin1String("playing"))
+        return;
+    sendPlaybackCommand(m_state, "stop voice1");
+    sendPlaybackCommand(m_state, "close voice1");
+}
+
+} // namespace tonvale

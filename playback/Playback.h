@@ -1,0 +1,54 @@
+// Playing the most recently saved recording through the alias voice1: its length and size go to
+// Label1 and Label2, then the handler waits, with the message loop running, until the mode query
+// stops answering "playing". Also the mode query itself and the two hidden stop commands that
+// the record panel presses before it deletes the automatic-recording file.
+#pragma once
+
+#include "recorder/AppModule.h"
+#include "recorder/MainWindowState.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace tv::forms {
+class Label;
+}
+
+namespace tonvale {
+
+class Playback {
+public:
+    // recordPanelFile gives the record panel's Text8.
+    Playback(MainWindowState& state, AppModule& module, tv::forms::Label& Label1, tv::forms::Label& Label2,
+        std::function<QString()> recordPanelFile);
+
+    // Paints GlassPlay's normal picture; does nothing until the skin buttons exist.
+    void setGlassPlayNormalPainter(std::function<void()> paint);
+
+    void GlassPlay_MouseUp(std::int16_t Button, std::int16_t Shift, float X, float Y);
+    // Asks the alias for its mode, keeps the reply in sPlayMode and tells whether it is "playing".
+    bool IsWavePlaying(const QString& sAlias);
+    void Command3_Click();
+    void Command4_Click();
+
+    // The number at the start of a reply, 0 when there is none ("2500" and "2500 ms" give 2500).
+    static double leadingNumber(const QString& reply);
+    // "2.5 sec" for 2500 ms, ".4 sec" for 400.
+    static QString lengthCaption(double milliseconds);
+    // "19.5 KB" for 20000 bytes, "1.0 KB" for 1024.
+    static QString sizeCaption(double bytes);
+
+private:
+    QString lastRecording() const;
+    void waitWhilePlaying();
+
+    MainWindowState& m_state;
+    AppModule& m_module;
+    tv::forms::Label& m_label1;
+    tv::forms::Label& m_label2;
+    std::function<QString()> m_recordPanelFile;
+    std::function<void()> m_paintGlassPlayNormal;
+};
+
+} // namespace tonvale
