@@ -34,10 +34,10 @@ public:
     // the current rectangle as the user scale.
     void setScaleMode(std::int16_t mode);
 
-    float ScaleLeft() const { return m_left; }
-    float ScaleTop() const { return m_top; }
-    float ScaleWidth() const { return m_width; }
-    float ScaleHeight() const { return m_height; }
+    float ScaleLeft() const;
+    float ScaleTop() const;
+    float ScaleWidth() const;
+    float ScaleHeight() const;
     // Each setter switches to the user mode. A zero width or height is refused (it would make
     // every coordinate infinite) and leaves the scale as it was.
     void setScaleLeft(float value);
@@ -67,7 +67,8 @@ public:
 private:
     double twipsPerUnitX(std::int16_t mode) const;
     double twipsPerUnitY(std::int16_t mode) const;
-    void followSize();
+    double pixelsPerUnitX() const;
+    double pixelsPerUnitY() const;
 
     std::int16_t m_mode;
     QSize m_pixels;

@@ -34,6 +34,7 @@ public:
     std::function<void(const FileDialogRequest&)> whileFileDialog;
 
 private:
+    ScriptedPrompts* m_previous { nullptr };
     std::deque<std::int16_t> m_buttons;
     std::deque<std::expected<QString, DialogError>> m_files;
 };

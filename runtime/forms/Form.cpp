@@ -1,0 +1,321 @@
+#include "Form.h"
+
+#include "EventRaise.h"
+#include "Screen.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace tv::forms {
+namespace {
+    std::vector<Form*>& loadedForms()
+    {
+        static std::vector<Form*> forms;
+        return forms;
+    }
+
+    std::function<void()>& lastFormUnloaded()
+    {
+        static std::function<void()> handler;
+        return handler;
+    }
+
+    void forget(Form* form)
+    {
+        auto& forms = loadedForms();
+        forms.erase(std::remove(forms.begin(), forms.end(), form), forms.end());
+    }
+}
+
+Form::Form()
+    : QWidget(nullptr, Qt::Window)
+{
+    setMouseTracking(true);
+    m_scale.setPixelSize(size());
+}
+
+Form::~Form()
+{
+    endModalLoop();
+    forget(this);
+}
+
+void Form::Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    loadedForms().push_back(this);
+    Form_Load();
+}
+
+void Form::Show(std::int16_t modal)
+{
+    Load();
+    if (!m_loaded)
+        return;
+    if (modal == vbModeless) {
+        if (!m_modalLoop && !isVisible())
+            setWindowModality(Qt::NonModal);
+        show();
+        raise();
+        return;
+    }
+    if (m_modalLoop) {
+        show();
+        return;
+    }
+    if (isVisible())
+        hide();
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    if (isHidden())
+        return;
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    m_modalLoop = nullptr;
+    if (isHidden())
+        setWindowModality(Qt::NonModal);
+}
+
+void Form::Hide()
+{
+    hide();
+}
+
+bool Form::Unload()
+{
+    return unloadFor(vbFormCode);
+}
+
+bool Form::unloadFor(std::int16_t unloadMode)
+{
+    if (!m_loaded)
+        return true;
+    if (m_unloading)
+        return false;
+    m_unloading = true;
+    std::int16_t cancel = 0;
+    Form_QueryUnload(cancel, unloadMode);
+    if (cancel == 0)
+        Form_Unload(cancel);
+    m_unloading = false;
+    if (cancel != 0)
+        return false;
+
+    m_loaded = false;
+    forget(this);
+    hide();
+    endModalLoop();
+    if (loadedForms().empty()) {
+        if (auto handler = lastFormUnloaded())
+            handler();
+        else
+            QCoreApplication::exit(0);
+    }
+    return true;
+}
+
+void Form::endModalLoop()
+{
+    if (m_modalLoop)
+        m_modalLoop->exit(0);
+}
+
+void Form::setBorderStyle(std::int16_t style)
+{
+    if (style < vbBSNone || style > 5)
+        return;
+    m_borderStyle = style;
+    applyWindowFlags();
+}
+
+void Form::applyWindowFlags()
+{
+    const bool wasVisible = isVisible();
+    const QSize client = size();
+    Qt::WindowFlags flags;
+    switch (m_borderStyle) {
+    case vbBSNone:
+        flags = Qt::Window | Qt::FramelessWindowHint;
+        break;
+    case vbFixedSingle:
+        flags = Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+        break;
+    case vbFixedDialog:
+        flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint;
+        break;
+    default:
+        flags = Qt::Window;
+        break;
+    }
+    setWindowFlags(flags);
+    if (m_borderStyle == vbFixedSingle || m_borderStyle == vbFixedDialog)
+        setFixedSize(client);
+    else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    if (wasVisible)
+        show();
+}
+
+std::int16_t Form::WindowState() const
+{
+    const auto state = windowState();
+    if (state & Qt::WindowMinimized)
+        return vbMinimized;
+    if (state & Qt::WindowMaximized)
+        return vbMaximized;
+    return vbNormal;
+}
+
+void Form::setWindowState(std::int16_t state)
+{
+    auto flags = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (state == vbMinimized)
+        flags |= Qt::WindowMinimized;
+    else if (state == vbMaximized)
+        flags |= Qt::WindowMaximized;
+    else if (state != vbNormal)
+        return;
+    QWidget::setWindowState(flags);
+}
+
+void Form::setScaleMode(std::int16_t mode)
+{
+    m_scale.setScaleMode(mode);
+}
+
+float Form::Left() const
+{
+    return float(x() * Screen::TwipsPerPixelX());
+}
+float Form::Top() const
+{
+    return float(y() * Screen::TwipsPerPixelY());
+}
+
+void Form::setClientSizeTwips(int width, int height)
+{
+    const QSize pixels(
+        int(std::lround(width / Screen::TwipsPerPixelX())), int(std::lround(height / Screen::TwipsPerPixelY())));
+    if (m_borderStyle == vbFixedSingle || m_borderStyle == vbFixedDialog)
+        setFixedSize(pixels);
+    else
+        resize(pixels);
+}
+
+void Form::setPositionTwips(int left, int top)
+{
+    Move(float(left), float(top));
+}
+
+void Form::Move(float left, float top)
+{
+    move(int(std::lround(left / Screen::TwipsPerPixelX())), int(std::lround(top / Screen::TwipsPerPixelY())));
+}
+
+void Form::setBackColor(OleColor colour)
+{
+    m_backColor = colour;
+    update();
+}
+
+void Form::setPicture(gdi::PicturePtr picture)
+{
+    m_picture = std::move(picture);
+    update();
+}
+
+sys::HWND Form::hwnd()
+{
+    return sys::hwndFor(this);
+}
+
+std::vector<Form*> Form::Forms()
+{
+    return loadedForms();
+}
+
+void Form::setLastFormUnloadedHandler(std::function<void()> handler)
+{
+    lastFormUnloaded() = std::move(handler);
+}
+
+void Form::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), toQColor(m_backColor));
+    if (m_picture)
+        painter.drawImage(0, 0, m_picture->image());
+}
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    // Closing is always ours to decide: a close the user asks for becomes an unload that the
+    // form may cancel.
+    event->ignore();
+    if (m_loaded)
+        unloadFor(vbFormControlMenu);
+    else
+        hide();
+}
+
+void Form::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A minimised window is hidden by the window system, not by the program; only an explicit
+    // hide ends a modal showing.
+    if (isHidden())
+        endModalLoop();
+}
+
+void Form::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_scale.setPixelSize(size());
+    Form_Resize();
+}
+
+void Form::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
+void Form::mousePressEvent(QMouseEvent* event)
+{
+    const auto at = event->position();
+    raiseEvent(MouseDown, buttonOf(event->button()), shiftOf(event->modifiers()), m_scale.fromPixelsX(at.x()),
+        m_scale.fromPixelsY(at.y()));
+}
+
+void Form::mouseMoveEvent(QMouseEvent* event)
+{
+    const auto at = event->position();
+    raiseEvent(MouseMove, buttonsOf(event->buttons()), shiftOf(event->modifiers()), m_scale.fromPixelsX(at.x()),
+        m_scale.fromPixelsY(at.y()));
+}
+
+void Form::mouseReleaseEvent(QMouseEvent* event)
+{
+    const auto at = event->position();
+    raiseEvent(MouseUp, buttonOf(event->button()), shiftOf(event->modifiers()), m_scale.fromPixelsX(at.x()),
+        m_scale.fromPixelsY(at.y()));
+    if (event->button() == Qt::LeftButton && rect().contains(at.toPoint()))
+        raiseEvent(Click);
+}
+
+} // namespace tv::forms

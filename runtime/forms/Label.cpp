@@ -1,0 +1,95 @@
+#include "Label.h"
+
+#include "EventRaise.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tv::forms {
+
+Label::Label(QWidget* container)
+    : Control(container)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void Label::setCaption(const QString& caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    update();
+}
+
+void Label::setBackStyle(std::int16_t style)
+{
+    if (style != 0 && style != 1)
+        return;
+    m_backStyle = style;
+    update();
+}
+
+void Label::setBackColor(OleColor colour)
+{
+    m_backColor = colour;
+    update();
+}
+
+void Label::setForeColor(OleColor colour)
+{
+    m_foreColor = colour;
+    update();
+}
+
+void Label::setFont(const gdi::Font& font)
+{
+    m_font = font;
+    update();
+}
+
+void Label::setAlignment(std::int16_t alignment)
+{
+    if (alignment < 0 || alignment > 2)
+        return;
+    m_alignment = alignment;
+    update();
+}
+
+void Label::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_backStyle == 1)
+        painter.fillRect(rect(), toQColor(m_backColor));
+    painter.setFont(m_font.toQFont());
+    painter.setPen(toQColor(m_foreColor));
+    const int horizontal = m_alignment == 1 ? Qt::AlignRight : m_alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+    painter.drawText(rect(), horizontal | Qt::AlignTop | Qt::TextWordWrap, m_caption);
+}
+
+void Label::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    const auto at = event->position();
+    raiseEvent(MouseDown, buttonOf(event->button()), shiftOf(event->modifiers()), float(at.x() / pixelsPerUnitX()),
+        float(at.y() / pixelsPerUnitY()));
+}
+
+void Label::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    const auto at = event->position();
+    raiseEvent(MouseMove, buttonsOf(event->buttons()), shiftOf(event->modifiers()), float(at.x() / pixelsPerUnitX()),
+        float(at.y() / pixelsPerUnitY()));
+}
+
+void Label::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    const auto at = event->position();
+    raiseEvent(MouseUp, buttonOf(event->button()), shiftOf(event->modifiers()), float(at.x() / pixelsPerUnitX()),
+        float(at.y() / pixelsPerUnitY()));
+    if (event->button() == Qt::LeftButton && rect().contains(at.toPoint()))
+        raiseEvent(Click);
+}
+
+} // namespace tv::forms
