@@ -46,7 +46,8 @@ HDC CreateCompatibleDC(HDC reference);
 HDC CreateDCForImage(QImage* image);
 // Deletes any device context. The bitmap selected into it is not deleted.
 BOOL DeleteDC(HDC dc);
-// Bitmaps go into memory device contexts only (one context at a time); brushes into any.
+// Bitmaps go into memory device contexts only (one context at a time); brushes into any;
+// regions not at all (contexts keep no clipping).
 // Returns the object that was selected before, or 0 on failure.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 
