@@ -1,5 +1,7 @@
 #include "PointerMove.h"
 
+#include "PressTracker.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
@@ -26,7 +28,7 @@ bool PointerMove::active()
 PointerMove::PointerMove(QWidget* topLevel)
     : QObject(qApp)
     , window(topLevel)
-    , startPointer(QCursor::pos())
+    , startPointer(PressTracker::lastPressPosition().value_or(QCursor::pos()))
     , startPosition(topLevel->pos())
 {
     qApp->installEventFilter(this);

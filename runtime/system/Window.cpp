@@ -3,6 +3,7 @@
 #include "Window.h"
 
 #include "PointerMove.h"
+#include "PressTracker.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -76,6 +77,7 @@ HWND hwndFor(QWidget* widget)
 {
     if (!widget)
         return 0;
+    PressTracker::ensureInstalled();
     HandleTable& handles = table();
     if (auto found = handles.handles.find(widget); found != handles.handles.end()) {
         if (entryFor(found->second))

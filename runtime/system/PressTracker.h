@@ -1,0 +1,26 @@
+// Remembers where on the screen the latest mouse button press happened, so a move that starts
+// while that press is handled measures from the press and not from wherever the pointer is now.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <optional>
+
+namespace tv::sys {
+
+class PressTracker : public QObject {
+    Q_OBJECT
+public:
+    // Starts watching the application's presses (once; later calls do nothing).
+    static void ensureInstalled();
+    static std::optional<QPoint> lastPressPosition();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using QObject::QObject;
+    std::optional<QPoint> lastPress;
+};
+
+} // namespace tv::sys
