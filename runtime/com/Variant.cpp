@@ -45,6 +45,10 @@ Variant::Variant(std::int32_t value)
     : m_storage(value)
 {
 }
+Variant::Variant(std::uint32_t bits)
+    : m_storage(static_cast<std::int32_t>(bits))
+{
+}
 Variant::Variant(float value)
     : m_storage(value)
 {

@@ -48,6 +48,8 @@ public:
     Variant() = default;
     Variant(std::int16_t value);
     Variant(std::int32_t value);
+    // An I4 with the same 32 bits: OLE colours such as 0x8000000F.
+    explicit Variant(std::uint32_t bits);
     Variant(float value);
     Variant(double value);
     Variant(bool value);
