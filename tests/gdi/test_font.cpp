@@ -16,23 +16,25 @@ int main(int argc, char** argv)
     return RUN_ALL_TESTS();
 }
 
-TEST(FontResolution, MissingFaceBecomesTheSansSerifAndKeepsItsStyle)
+// Faces the desktop would otherwise stand in for with a serif or fixed-pitch look-alike too.
+TEST(FontResolution, MissingFacesBecomeTheSansSerifAndKeepTheirStyle)
 {
-    Font font;
-    font.name = QStringLiteral("No Such Face 7");
-    font.size = 12;
-    font.weight = 700;
-    font.italic = true;
-    font.underline = true;
-    const QFont resolved = font.toQFont();
-    Font sans = font;
-    sans.name = QStringLiteral("Sans Serif");
-    EXPECT_EQ(QFontInfo(resolved).family(), QFontInfo(sans.toQFont()).family());
-    EXPECT_DOUBLE_EQ(resolved.pointSizeF(), 12);
-    EXPECT_EQ(resolved.weight(), QFont::Bold);
-    EXPECT_TRUE(resolved.italic());
-    EXPECT_TRUE(resolved.underline());
-    EXPECT_FALSE(resolved.strikeOut());
+    const QString sansSerif = QFontInfo(QFont(QStringLiteral("Sans Serif"))).family();
+    for (const char* face : { "MS Sans Serif", "Times New Roman", "Courier New", "No Such Face 7" }) {
+        Font font;
+        font.name = QString::fromLatin1(face);
+        font.size = 12;
+        font.weight = 700;
+        font.italic = true;
+        font.underline = true;
+        const QFont resolved = font.toQFont();
+        EXPECT_EQ(QFontInfo(resolved).family(), sansSerif) << face;
+        EXPECT_DOUBLE_EQ(resolved.pointSizeF(), 12);
+        EXPECT_EQ(resolved.weight(), QFont::Bold);
+        EXPECT_TRUE(resolved.italic());
+        EXPECT_TRUE(resolved.underline());
+        EXPECT_FALSE(resolved.strikeOut());
+    }
 }
 
 TEST(FontResolution, InstalledFaceIsKept)
