@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +19,8 @@ namespace {
         static std::vector<Form*> forms;
         return forms;
     }
+
+    bool quitRequested = false;
 
     std::function<void()>& lastFormUnloaded()
     {
@@ -50,6 +53,7 @@ void Form::Load()
     if (m_loaded)
         return;
     m_loaded = true;
+    quitRequested = false;
     loadedForms().push_back(this);
     Form_Load();
 }
@@ -118,8 +122,11 @@ bool Form::unloadFor(std::int16_t unloadMode)
     if (loadedForms().empty()) {
         if (auto handler = lastFormUnloaded())
             handler();
-        else
+        else if (QThread::currentThread()->loopLevel() > 0)
             QCoreApplication::exit(0);
+        else
+            quitRequested = true; // no loop to end yet: runMessageLoop will not start one
+
     }
     return true;
 }
@@ -246,6 +253,13 @@ sys::HWND Form::hwnd()
 std::vector<Form*> Form::Forms()
 {
     return loadedForms();
+}
+
+int Form::runMessageLoop()
+{
+    if (quitRequested || loadedForms().empty() || !QCoreApplication::instance())
+        return 0;
+    return QCoreApplication::exec();
 }
 
 void Form::setLastFormUnloadedHandler(std::function<void()> handler)

@@ -88,9 +88,12 @@ public:
 
     // Every form loaded and not yet unloaded, in the order of loading.
     static std::vector<Form*> Forms();
-    // What happens when the last form unloads; by default every event loop of the application
-    // ends (QCoreApplication::exit(0)).
+    // What happens when the last form unloads. By default every running event loop of the
+    // application ends (QCoreApplication::exit(0)); with no loop running, runMessageLoop will
+    // return at once instead of starting one.
     static void setLastFormUnloadedHandler(std::function<void()> handler);
+    // The program's main loop: QApplication::exec() while any form is loaded; returns its code.
+    static int runMessageLoop();
 
 protected:
     // The form's own events, for a form class to override.

@@ -1,0 +1,193 @@
+// Mouse button and shift mapping, command buttons pressed from code, and the scroll bar's change
+// rules with a top end larger than its bottom end.
+#include "forms/CommandButton.h"
+#include "forms/Form.h"
+#include "forms/PictureBox.h"
+#include "forms/Screen.h"
+#include "forms/VScrollBar.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tv::forms;
+
+namespace {
+
+struct MouseCall {
+    char kind;
+    std::int16_t button;
+    std::int16_t shift;
+    float x;
+    float y;
+};
+
+void send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, held, modifiers);
+    QApplication::sendEvent(target, &event);
+}
+
+class PictureBoxMouse : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Screen::setTwipsPerPixelForTesting(15, 15);
+        box.setBoundsTwips(465, 120, 1500, 315);
+        box.MouseDown = [this](std::int16_t b, std::int16_t s, float x, float y) {
+            calls.push_back({ 'D', b, s, x, y });
+        };
+        box.MouseMove = [this](std::int16_t b, std::int16_t s, float x, float y) {
+            calls.push_back({ 'M', b, s, x, y });
+        };
+        box.MouseUp = [this](std::int16_t b, std::int16_t s, float x, float y) {
+            calls.push_back({ 'U', b, s, x, y });
+        };
+    }
+    void TearDown() override { Screen::setTwipsPerPixelForTesting(0, 0); }
+
+    Form form;
+    PictureBox box { &form };
+    std::vector<MouseCall> calls;
+};
+
+TEST_F(PictureBoxMouse, PressReportsTheChangedButtonMoveTheSumHeldInTwips)
+{
+    send(&box, QEvent::MouseButtonPress, { 10, 2 }, Qt::LeftButton, Qt::LeftButton);
+    send(&box, QEvent::MouseButtonPress, { 10, 2 }, Qt::RightButton, Qt::LeftButton | Qt::RightButton,
+        Qt::ShiftModifier | Qt::ControlModifier);
+    send(&box, QEvent::MouseMove, { 20, 4 }, Qt::NoButton, Qt::LeftButton | Qt::RightButton, Qt::AltModifier);
+    send(&box, QEvent::MouseButtonRelease, { 20, 4 }, Qt::LeftButton, Qt::RightButton);
+    send(&box, QEvent::MouseMove, { 120, 30 }, Qt::NoButton, Qt::RightButton);
+    send(&box, QEvent::MouseButtonRelease, { 120, 30 }, Qt::RightButton, Qt::NoButton);
+    send(&box, QEvent::MouseButtonPress, { 0, 0 }, Qt::MiddleButton, Qt::MiddleButton);
+
+    const std::vector<MouseCall> expected {
+        { 'D', 1, 0, 150, 30 },
+        { 'D', 2, 3, 150, 30 },
+        { 'M', 3, 4, 300, 60 },
+        { 'U', 1, 0, 300, 60 },
+        { 'M', 2, 0, 1800, 450 }, // outside the box: the press keeps the events coming
+        { 'U', 2, 0, 1800, 450 },
+        { 'D', 4, 0, 0, 0 },
+    };
+    ASSERT_EQ(calls.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(calls[i].kind, expected[i].kind);
+        EXPECT_EQ(calls[i].button, expected[i].button);
+        EXPECT_EQ(calls[i].shift, expected[i].shift);
+        EXPECT_FLOAT_EQ(calls[i].x, expected[i].x);
+        EXPECT_FLOAT_EQ(calls[i].y, expected[i].y);
+    }
+}
+
+TEST_F(PictureBoxMouse, FormPositionsFollowTheFormScaleModeAndDesignPositionsStayTwips)
+{
+    form.setScaleMode(vbPixels);
+    EXPECT_FLOAT_EQ(box.Left(), 31);
+    EXPECT_FLOAT_EQ(box.Width(), 100);
+    box.setLeft(10);
+    EXPECT_EQ(box.x(), 10);
+    form.setScaleMode(vbTwips);
+    EXPECT_FLOAT_EQ(box.Left(), 150);
+}
+
+TEST(CommandButton, ValueTrueRunsClickAtOnceEvenWhenHidden)
+{
+    Form form;
+    CommandButton button(&form);
+    button.hide();
+    int clicks = 0;
+    button.Click = [&] { ++clicks; };
+    button.setValue(true);
+    button.setValue(false);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button.Visible());
+}
+
+class ScrollBarRules : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.resize(200, 200);
+        bar.setGeometry(10, 10, 17, 120);
+        bar.setMin(12);
+        bar.setMax(1);
+        bar.setValue(5);
+        bar.Change = [this] { changes.push_back(bar.Value()); };
+        bar.Scroll = [this] { ++scrolls; };
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+
+    QRect part(QStyle::SubControl control)
+    {
+        QStyleOptionSlider option;
+        auto* qt = bar.scrollBar();
+        option.initFrom(qt);
+        option.orientation = Qt::Vertical;
+        option.minimum = qt->minimum();
+        option.maximum = qt->maximum();
+        option.sliderPosition = qt->sliderPosition();
+        option.sliderValue = qt->value();
+        option.singleStep = qt->singleStep();
+        option.pageStep = qt->pageStep();
+        option.upsideDown = false;
+        return qt->style()->subControlRect(QStyle::CC_ScrollBar, &option, control, qt);
+    }
+
+    Form form;
+    VScrollBar bar { &form };
+    std::vector<std::int16_t> changes;
+    int scrolls = 0;
+};
+
+TEST_F(ScrollBarRules, UpArrowIncreasesAndDownArrowDecreasesWhenMinIsTheLargerEnd)
+{
+    QTest::mouseClick(bar.scrollBar(), Qt::LeftButton, {}, part(QStyle::SC_ScrollBarSubLine).center());
+    QTest::mouseClick(bar.scrollBar(), Qt::LeftButton, {}, part(QStyle::SC_ScrollBarSubLine).center());
+    QTest::mouseClick(bar.scrollBar(), Qt::LeftButton, {}, part(QStyle::SC_ScrollBarAddLine).center());
+    EXPECT_EQ(changes, (std::vector<std::int16_t> { 6, 7, 6 }));
+}
+
+TEST_F(ScrollBarRules, PageClickAndKeyboardRaiseChange)
+{
+    QTest::mouseClick(bar.scrollBar(), Qt::LeftButton, {}, part(QStyle::SC_ScrollBarAddPage).center());
+    bar.scrollBar()->setFocus();
+    QTest::keyClick(bar.scrollBar(), Qt::Key_Up);
+    EXPECT_EQ(changes, (std::vector<std::int16_t> { 4, 5 }));
+}
+
+TEST_F(ScrollBarRules, ThumbDragRaisesChangeOnlyAtRelease)
+{
+    auto* qt = bar.scrollBar();
+    const QPoint grip = part(QStyle::SC_ScrollBarSlider).center();
+    send(qt, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+    send(qt, QEvent::MouseMove, grip + QPoint(0, 10), Qt::NoButton, Qt::LeftButton);
+    send(qt, QEvent::MouseMove, grip + QPoint(0, 30), Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_GT(scrolls, 0);
+    EXPECT_EQ(bar.Value(), 5);
+    send(qt, QEvent::MouseButtonRelease, grip + QPoint(0, 30), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_LT(changes[0], 5); // dragged down, towards Max = 1
+    EXPECT_EQ(bar.Value(), changes[0]);
+}
+
+TEST_F(ScrollBarRules, AssignmentRaisesChangeOnlyWhenTheValueChangesAndStaysInRange)
+{
+    bar.setValue(12);
+    bar.setValue(12);
+    bar.setValue(40);
+    bar.setValue(-3);
+    EXPECT_EQ(changes, (std::vector<std::int16_t> { 12, 1 }));
+    EXPECT_EQ(bar.scrollBar()->value(), 11); // the bottom of the bar
+}
+
+} // namespace
