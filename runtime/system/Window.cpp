@@ -135,9 +135,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
         return 0;
     switch (message) {
     case WM_SETREDRAW:
-        widget->setUpdatesEnabled(wParam != 0);
-        if (wParam != 0)
-            widget->update();
+        widget->setUpdatesEnabled(wParam != 0); // switching on repaints by itself
         return 0;
     case WM_NCLBUTTONDOWN:
         if (wParam == HTCAPTION)

@@ -84,3 +84,17 @@ std::vector<std::uint32_t> XClient::pixels(std::int16_t x, std::int16_t y, std::
         pixel &= 0xffffff;
     return result;
 }
+
+bool XClient::windowManagerRunning()
+{
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr), &std::free);
+    if (!atom)
+        return false;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+        xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, screen->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr),
+        &std::free);
+    return property && xcb_get_property_value_length(property.get()) == 4;
+}

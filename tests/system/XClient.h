@@ -24,6 +24,8 @@ public:
     // The screen's pixels of the area, row by row, 0xRRGGBB.
     std::vector<std::uint32_t> pixels(std::int16_t x, std::int16_t y, std::uint16_t width, std::uint16_t height);
     void sync();
+    // True when a window manager announces itself on the root window.
+    bool windowManagerRunning();
 
 private:
     xcb_connection_t* connection = nullptr;
