@@ -49,7 +49,10 @@ inline Sent send(const std::string& command)
     return { result, reply };
 }
 
-inline std::uint32_t run(const std::string& command) { return mciSendString(command, nullptr, 0); }
+inline std::uint32_t run(const std::string& command)
+{
+    return mciSendString(command, nullptr, 0);
+}
 
 struct WavContents {
     int rate = 0;
@@ -121,6 +124,9 @@ inline std::string readText(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+inline void writeText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 } // namespace tv::mci::test

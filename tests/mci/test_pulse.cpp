@@ -1,0 +1,39 @@
+// A recording at real pace through the private PulseAudio daemon of the test run
+// (TONVALE_TEST_PULSE_SERVER): it lasts as long as it ran.
+#include "AlsaTestConfig.h"
+
+#include <gtest/gtest.h>
+
+namespace tv::mci::test {
+namespace {
+
+    TEST(PulseTest, RecordingLastsTheTimeItRan)
+    {
+        const char* server = std::getenv("TONVALE_TEST_PULSE_SERVER");
+        if (!server || !*server)
+            GTEST_SKIP() << "TONVALE_TEST_PULSE_SERVER is not set (no private PulseAudio daemon)";
+        TempFolder folder;
+        ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+        ::setenv("PULSE_SERVER", server, 1);
+        useRealAudio();
+        useAlsaConfiguration(folder / "asound.conf",
+            "pcm_type.pulse { lib \"/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pulse.so\" }\n"
+            "pcm.default { type pulse }\n");
+
+        ASSERT_EQ(run("open new type waveaudio alias capture"), 0u);
+        auto started = std::chrono::steady_clock::now();
+        ASSERT_EQ(run("record capture"), 0u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(send("status capture mode").reply, "recording");
+        EXPECT_EQ(run("stop capture"), 0u);
+        auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        long recorded = std::stol("0" + send("status capture length").reply);
+        EXPECT_NEAR(recorded, ran.count(), 300) << "recorded " << recorded << " ms in " << ran.count() << " ms";
+        fs::path target = folder / "take.wav";
+        ASSERT_EQ(run("save capture " + quotePath(target.string())), 0u);
+        EXPECT_EQ(run("close capture"), 0u);
+        EXPECT_NEAR(readWav(target).frames(), recorded * 441 / 10, 441);
+    }
+
+} // namespace
+} // namespace tv::mci::test
