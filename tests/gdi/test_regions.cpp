@@ -115,7 +115,7 @@ TEST(Regions, RoundRectangleCornersAreQuartersOfItsCornerEllipse)
     EXPECT_FALSE(PtInRegion(rounded, 10, 5));
 
     // A corner ellipse as large as the box is the ellipse; a flat one is the rectangle.
-    for (Box box : { Box { 0, 0, 10, 10 }, Box { 2, 1, 163, 231 }, Box { 3, 3, 8, 20 } }) {
+    for (Box box : { Box { 0, 0, 10, 10 }, Box { 2, 1, 163, 231 }, Box { 3, 3, 8, 20 }, Box { 4, 0, 6, 20 } }) {
         const int width = box.right - box.left, height = box.bottom - box.top;
         Rgn full(CreateRoundRectRgn(box.left, box.top, box.right, box.bottom, width, height));
         Rgn oversized(CreateRoundRectRgn(box.left, box.top, box.right, box.bottom, width * 3, height * 3));
@@ -187,6 +187,47 @@ TEST(Regions, CombineModesAndTheirResults)
         EXPECT_FALSE(PtInRegion(a, 10, 0));
     }
 }
+
+// Combining shapes with many bands: every pixel follows the mode's truth table.
+class CombineShapes : public testing::TestWithParam<int> { };
+
+TEST_P(CombineShapes, MembershipFollowsTheMode)
+{
+    const int mode = GetParam();
+    const auto expected = [mode](bool a, bool b) {
+        switch (mode) {
+        case RGN_AND:
+            return a && b;
+        case RGN_OR:
+            return a || b;
+        case RGN_XOR:
+            return a != b;
+        default:
+            return a && !b;
+        }
+    };
+    const std::vector<std::pair<HRGN, HRGN>> pairs = {
+        { CreateEllipticRgn(0, 0, 40, 30), CreateEllipticRgn(15, 10, 60, 50) },
+        { CreateRoundRectRgn(5, 5, 50, 45, 20, 30), CreateEllipticRgn(0, 20, 30, 48) },
+        { CreateEllipticRgn(0, 0, 60, 50), CreateRoundRectRgn(10, 10, 50, 40, 12, 12) },
+        { CreateRectRgn(0, 0, 60, 50), CreateRectRgn(0, 0, 0, 0) },
+    };
+    for (const auto& [first, second] : pairs) {
+        Rgn a(first), b(second), result(CreateRectRgn(0, 0, 0, 0));
+        const int kind = CombineRgn(result, a, b, mode);
+        bool any = false;
+        for (int y = -1; y < 52; ++y) {
+            for (int x = -1; x < 62; ++x) {
+                const bool inside = expected(PtInRegion(a, x, y), PtInRegion(b, x, y));
+                ASSERT_EQ(PtInRegion(result, x, y) != 0, inside) << x << "," << y;
+                any |= inside;
+            }
+        }
+        EXPECT_EQ(kind == NULLREGION, !any);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CombineShapes, testing::Values(RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF));
 
 TEST(Regions, CombineIntoOneOfItsSourcesAndRejectBadArguments)
 {
