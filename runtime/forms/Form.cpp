@@ -126,7 +126,6 @@ bool Form::unloadFor(std::int16_t unloadMode)
             QCoreApplication::exit(0);
         else
             quitRequested = true; // no loop to end yet: runMessageLoop will not start one
-
     }
     return true;
 }

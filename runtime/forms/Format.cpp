@@ -60,7 +60,7 @@ namespace {
     }
 }
 
-QString Format(double value, QStringView pattern)
+QString Format(double value, const QString& pattern)
 {
     if (pattern.isEmpty())
         return QString::number(value, 'g', 15);
@@ -75,9 +75,9 @@ QString Format(double value, QStringView pattern)
     while (end < pattern.size()
         && (isPlaceholder(pattern[end]) || pattern[end] == QLatin1Char('.') || pattern[end] == QLatin1Char(',')))
         ++end;
-    const QStringView prefix = pattern.first(begin);
-    const QStringView number = pattern.sliced(begin, end - begin);
-    const QStringView suffix = pattern.sliced(end);
+    const QStringView prefix = QStringView(pattern).first(begin);
+    const QStringView number = QStringView(pattern).sliced(begin, end - begin);
+    const QStringView suffix = QStringView(pattern).sliced(end);
 
     const qsizetype point = number.indexOf(QLatin1Char('.'));
     const QStringView wholePattern = point < 0 ? number : number.first(point);

@@ -10,6 +10,6 @@ namespace tv::forms {
 
 // Rounds half away from zero at the last decimal placeholder; an empty pattern gives the
 // shortest decimal text.
-QString Format(double value, QStringView pattern);
+QString Format(double value, const QString& pattern);
 
 } // namespace tv::forms

@@ -1,0 +1,122 @@
+// Existence of normal files only, deletion and writing with errors as values, resources found by
+// names and types in any letter case, and pictures loaded from files keeping their bytes.
+#include "forms/App.h"
+#include "forms/Files.h"
+#include "forms/Resources.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tv::forms;
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    QString make(const QString& name, const QByteArray& bytes = "x")
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    QTemporaryDir folder;
+};
+
+TEST_F(FilesTest, FileExistsSeesNormalFilesOnly)
+{
+    const QString file = make(QStringLiteral("take.wav"));
+    const QString hidden = make(QStringLiteral(".hidden.wav"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("dir.wav")));
+    ASSERT_TRUE(QFile::link(file, folder.filePath(QStringLiteral("link.wav"))));
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_TRUE(FileExists(folder.filePath(QStringLiteral("link.wav"))));
+    EXPECT_FALSE(FileExists(hidden));
+    EXPECT_FALSE(FileExists(folder.filePath(QStringLiteral("dir.wav"))));
+    EXPECT_FALSE(FileExists(folder.filePath(QStringLiteral("missing.wav"))));
+    EXPECT_FALSE(FileExists(QString()));
+}
+
+TEST_F(FilesTest, KillDeletesFilesAndReportsWhatItCouldNotDo)
+{
+    const QString file = make(QStringLiteral("a.wav"));
+    ASSERT_TRUE(Kill(file).has_value());
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(Kill(file).error(), FileError::FileNotFound);
+    EXPECT_EQ(Kill(folder.filePath(QStringLiteral("no/such.wav"))).error(), FileError::PathNotFound);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("d")));
+    EXPECT_EQ(Kill(folder.filePath(QStringLiteral("d"))).error(), FileError::FileNotFound);
+    EXPECT_TRUE(QDir(folder.filePath(QStringLiteral("d"))).exists());
+    EXPECT_EQ(errorText(FileError::FileNotFound), QStringLiteral("File not found (53)"));
+}
+
+TEST_F(FilesTest, WriteFileReplacesTheWholeContent)
+{
+    const QString file = make(QStringLiteral("b.bin"), "a much longer old content");
+    ASSERT_TRUE(WriteFile(file, "new").has_value());
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), QByteArray("new"));
+    EXPECT_EQ(WriteFile(folder.filePath(QStringLiteral("no/dir/c.bin")), "x").error(), FileError::PathNotFound);
+    EXPECT_EQ(WriteFile(folder.path(), "x").error(), FileError::PermissionDenied);
+}
+
+TEST(Resources, BitmapsAndRawDataAreFoundByNameAndTypeInAnyCase)
+{
+    for (const char* name : { "recordbuttonup", "RECORDBUTTONUP", "RecordButtonUp" }) {
+        auto picture = LoadResPicture(QLatin1String(name));
+        ASSERT_TRUE(picture.has_value()) << name;
+        EXPECT_EQ((*picture)->width(), 4);
+        EXPECT_EQ((*picture)->height(), 3);
+        EXPECT_EQ((*picture)->kind(), tv::gdi::Picture::Kind::Bitmap);
+        EXPECT_EQ((*picture)->image().pixelColor(0, 0), QColor(10, 20, 30));
+    }
+    for (const char* type : { "Custom", "CUSTOM", "custom" }) {
+        auto data = LoadResData(101, QLatin1String(type));
+        ASSERT_TRUE(data.has_value()) << type;
+        EXPECT_TRUE(data->startsWith("GIF89a"));
+    }
+    EXPECT_EQ(LoadResPicture(QStringLiteral("TVSKIN")).error(), ResourceError::ResourceNotFound);
+    EXPECT_EQ(LoadResData(102, QStringLiteral("Custom")).error(), ResourceError::ResourceNotFound);
+    EXPECT_EQ(LoadResData(101, QStringLiteral("BITMAP")).error(), ResourceError::ResourceNotFound);
+}
+
+TEST_F(FilesTest, LoadPictureKeepsTheFileBytesAndRejectsWhatIsNoPicture)
+{
+    const QByteArray gif = *LoadResData(101, QStringLiteral("CUSTOM"));
+    const QString path = make(QStringLiteral("~rs1234.tmp"), gif);
+    auto picture = LoadPicture(path);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ((*picture)->kind(), tv::gdi::Picture::Kind::Gif);
+    EXPECT_EQ((*picture)->fileBytes(), gif);
+    EXPECT_EQ((*picture)->image().pixelColor(2, 1), QColor(0, 128, 0));
+    EXPECT_EQ(qAlpha((*picture)->image().pixel(0, 0)), 0); // the transparent grey
+
+    EXPECT_EQ(LoadPicture(make(QStringLiteral("text.gif"), "not a picture")).error(), ResourceError::InvalidPicture);
+    EXPECT_EQ(LoadPicture(folder.filePath(QStringLiteral("missing.gif"))).error(), ResourceError::FileNotFound);
+    auto none = LoadPicture(QString());
+    ASSERT_TRUE(none.has_value());
+    EXPECT_EQ(*none, nullptr);
+
+    const QString copy = folder.filePath(QStringLiteral("copy.gif"));
+    ASSERT_TRUE(SavePicture(*picture, copy).has_value());
+    EXPECT_EQ(LoadPicture(copy).value()->fileBytes(), gif);
+}
+
+TEST(AppPaths, PathHasNoTrailingSlashExceptForTheRoot)
+{
+    EXPECT_FALSE(App::Path().endsWith(QLatin1Char('/')));
+    EXPECT_EQ(App::ExeName(), QStringLiteral("forms_files_resources"));
+    App::setPathForTesting(QStringLiteral("/"));
+    EXPECT_EQ(App::Path(), QStringLiteral("/"));
+    App::setPathForTesting(QStringLiteral("/opt/tonvale/"));
+    EXPECT_EQ(App::Path(), QStringLiteral("/opt/tonvale"));
+    App::setPathForTesting(QString());
+    EXPECT_FALSE(App::HomeFolder().isEmpty());
+}
+
+} // namespace
