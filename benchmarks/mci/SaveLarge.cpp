@@ -1,0 +1,40 @@
+// Saving a 2 GB recording on the same file system: the recording is written into the cache
+// folder first, then "save" is timed (it links or renames, so it should not depend on size).
+#include "Mci.h"
+#include "RecordingFile.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    const std::string base = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
+    std::string folder = (std::filesystem::path(base) / "tonvale-mci-save-XXXXXX").string();
+    if (!::mkdtemp(folder.data()))
+        return 1;
+    ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+    int status = 1;
+    {
+        auto file = tv::mci::RecordingFile::create({ 44100, 2 });
+        if (!file)
+            return 1;
+        const std::size_t chunkFrames = 1 << 20;
+        std::vector<std::int16_t> samples(chunkFrames * 2, 1000);
+        const std::uint64_t targetBytes = 2'000'000'000;
+        while ((*file)->frames() * 4 < targetBytes)
+            if (!(*file)->append(samples.data(), chunkFrames))
+                return 1;
+        auto start = std::chrono::steady_clock::now();
+        tv::mci::Error error = (*file)->saveTo(std::filesystem::path(folder) / "take.wav");
+        auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("saved %.2f GB in %.2f ms (%s; goal < 50 ms)\n", double((*file)->frames() * 4) / 1e9, took,
+            tv::mci::errorLabel(error).c_str());
+        status = (error == tv::mci::Error::None && took < 50) ? 0 : 1;
+    }
+    std::filesystem::remove_all(folder);
+    return status;
+}
