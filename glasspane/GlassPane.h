@@ -1,0 +1,226 @@
+// GlassPane, the control: a surface (UserControl) in the host's form, the hidden inner picture
+// box Picture1 that every drawing goes to, and Timer1, a one-shot deferred refresh. The public
+// members below are the control's interface as the dispatch table exposes it (see
+// GlassPaneDispatch.cpp); each property let or set notifies the host through the site, and the
+// events of the surface go to the site's event sink by their dispatch ids.
+#pragma once
+
+#include "Enumerations.h"
+#include "InnerPictureBox.h"
+#include "UserControl.h"
+
+#include "com/Control.h"
+#include "com/DispatchTable.h"
+#include "com/PropertyBag.h"
+#include "forms/Timer.h"
+#include "system/Window.h"
+
+#include <QPointer>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+
+class QMimeData;
+
+namespace glasspane {
+
+class GlassPane : public tv::com::Control, public tv::com::TableDispatch<GlassPane> {
+public:
+    using HResult = tv::com::HResult;
+    using Variant = tv::com::Variant;
+    template<class T> using Result = std::expected<T, HResult>;
+
+    // Event dispatch ids of the event interface.
+    enum Event : tv::com::DISPID {
+        Change = 1,
+        Click,
+        DblClick,
+        KeyDown,
+        KeyPress,
+        KeyUp,
+        MouseDown,
+        MouseMove,
+        MouseUp,
+        WriteProperties,
+        Paint,
+        OLEStartDrag,
+        OLESetData,
+        OLEGiveFeedback,
+        OLEDragOver,
+        OLEDragDrop,
+        OLECompleteDrag,
+        ReadProperties,
+        Resize,
+    };
+
+    GlassPane();
+    ~GlassPane() override;
+    GlassPane(const GlassPane&) = delete;
+    GlassPane& operator=(const GlassPane&) = delete;
+
+    // The members of the default interface _GlassPane with their dispatch ids, in slot order.
+    static const tv::com::DispatchTable<GlassPane>& interfaceTable();
+
+    // Objects alive in this library, for DllCanUnloadNow.
+    static int liveObjects();
+
+    // --- The hosting contract.
+    HResult SetSite(std::shared_ptr<tv::com::ControlSite> site) override;
+    HResult InitNew() override; // UserControl_InitProperties
+    HResult Load(tv::com::PropertyBag& bag) override; // UserControl_ReadProperties
+    HResult Save(tv::com::PropertyBag& bag) override; // UserControl_WriteProperties
+    QWidget* surface() override;
+    tv::com::DispatchPtr dispatch() override;
+    std::shared_ptr<void> QueryInterface(const tv::com::Guid& iid) override;
+
+    UserControl& userControl() { return *m_userControl; }
+    InnerPictureBox& picture1() { return *m_picture1; }
+    tv::forms::Timer& timer1() { return m_timer1; }
+
+    // --- Properties. Lets and sets check and convert first, so a refused value changes nothing.
+    std::int16_t Appearance() const { return m_userControl->Appearance(); }
+    HResult setAppearance(std::int32_t value);
+    std::int32_t TransparentColor() const;
+    HResult setTransparentColor(std::int32_t value);
+    std::int16_t BackStyle() const { return m_userControl->BackStyle(); }
+    HResult setBackStyle(std::int32_t value);
+    std::int16_t BorderStyle() const { return m_userControl->BorderStyle(); }
+    HResult setBorderStyle(std::int32_t value);
+    bool ClipControls() const { return m_userControl->ClipControls(); }
+    HResult setClipControls(bool value);
+    std::int16_t DrawMode() const { return m_picture1->DrawMode(); }
+    HResult setDrawMode(std::int32_t value);
+    std::int16_t DrawStyle() const { return m_picture1->DrawStyle(); }
+    HResult setDrawStyle(std::int32_t value);
+    std::int16_t DrawWidth() const { return m_picture1->DrawWidth(); }
+    HResult setDrawWidth(std::int16_t value);
+    bool Enabled() const { return m_userControl->Enabled(); }
+    HResult setEnabled(bool value);
+    std::int32_t FillColor() const { return static_cast<std::int32_t>(m_picture1->FillColor()); }
+    HResult setFillColor(std::int32_t value);
+    std::int16_t FillStyle() const { return m_picture1->FillStyle(); }
+    HResult setFillStyle(std::int32_t value);
+    tv::gdi::Font Font() const { return m_picture1->Font(); }
+    HResult setFont(const tv::gdi::Font& font);
+    bool FontTransparent() const { return m_picture1->FontTransparent(); }
+    HResult setFontTransparent(bool value);
+    std::int32_t ForeColor() const { return static_cast<std::int32_t>(m_picture1->ForeColor()); }
+    HResult setForeColor(std::int32_t value);
+    std::int32_t hwnd() const { return m_userControl->hwnd(); }
+    tv::gdi::PicturePtr Image() const { return m_picture1->Image(); }
+    tv::gdi::PicturePtr MouseIcon() const { return m_userControl->MouseIcon(); }
+    HResult setMouseIcon(tv::gdi::PicturePtr icon);
+    std::int16_t MousePointer() const { return m_userControl->MousePointer(); }
+    HResult setMousePointer(std::int32_t value);
+    tv::gdi::PicturePtr Picture() const { return m_picture1->Picture(); }
+    HResult setPicture(tv::gdi::PicturePtr picture);
+    float ScaleHeight() const { return m_userControl->scale().ScaleHeight(); }
+    HResult setScaleHeight(float value);
+    float ScaleLeft() const { return m_userControl->scale().ScaleLeft(); }
+    HResult setScaleLeft(float value);
+    std::int16_t ScaleMode() const { return m_userControl->scale().ScaleMode(); }
+    HResult setScaleMode(std::int32_t value);
+    float ScaleTop() const { return m_userControl->scale().ScaleTop(); }
+    HResult setScaleTop(float value);
+    float ScaleWidth() const { return m_userControl->scale().ScaleWidth(); }
+    HResult setScaleWidth(float value);
+    QString ToolTipText() const { return m_picture1->ToolTipText(); }
+    HResult setToolTipText(const QString& value);
+    bool RightToLeft() const { return m_picture1->RightToLeft(); }
+    HResult setRightToLeft(bool value);
+    std::int32_t WhatsThisHelpID() const { return m_picture1->WhatsThisHelpID(); }
+    HResult setWhatsThisHelpID(std::int32_t value);
+    std::int16_t OLEDragMode() const { return m_picture1->OLEDragMode(); }
+    HResult setOLEDragMode(std::int32_t value);
+    std::int16_t LinkTimeout() const { return m_picture1->LinkTimeout(); }
+    HResult setLinkTimeout(std::int16_t value);
+    QString LinkTopic() const { return m_picture1->LinkTopic(); }
+    HResult setLinkTopic(const QString& value);
+    QString LinkItem() const { return m_picture1->LinkItem(); }
+    HResult setLinkItem(const QString& value);
+    std::int16_t LinkMode() const { return m_picture1->LinkMode(); }
+    HResult setLinkMode(std::int32_t value);
+    std::int32_t hDC() const { return m_userControl->hDC(); }
+    float CurrentX() const { return m_picture1->CurrentX(); }
+    HResult setCurrentX(float value);
+    float CurrentY() const { return m_picture1->CurrentY(); }
+    HResult setCurrentY(float value);
+    std::int16_t OLEDropMode() const { return m_userControl->OLEDropMode(); }
+    HResult setOLEDropMode(std::int32_t value);
+    bool AutoRedraw() const { return m_AutoRedraw; }
+    HResult setAutoRedraw(bool value);
+    // Picture1 as a dispatchable picture box; schedules one deferred refresh with AutoRedraw.
+    tv::com::DispatchPtr Canvas();
+    bool Moveable() const { return m_Moveable; }
+    HResult setMoveable(bool value);
+    std::int32_t MoveStyle() const { return m_MoveStyle; }
+    HResult setMoveStyle(std::int32_t value);
+
+    // --- Methods.
+    HResult Cls();
+    std::int32_t Point(float x, float y) const { return m_picture1->Point(x, y); }
+    HResult Refresh();
+    // Both corners or neither (back to twips).
+    HResult Scale_(std::optional<float> X1, std::optional<float> Y1, std::optional<float> X2, std::optional<float> Y2);
+    float ScaleX(float Width, std::optional<std::int16_t> FromScale, std::optional<std::int16_t> ToScale) const;
+    float ScaleY(float Height, std::optional<std::int16_t> FromScale, std::optional<std::int16_t> ToScale) const;
+    float TextWidth(const QString& Str) const { return m_picture1->TextWidth(Str); }
+    float TextHeight(const QString& Str) const { return m_picture1->TextHeight(Str); }
+    HResult ReplaceColor(std::int32_t FromColor, std::int32_t ToColor);
+    HResult PaintPicture(const tv::gdi::PicturePtr& Picture, float X1, float Y1, std::optional<float> Width1 = {},
+        std::optional<float> Height1 = {}, std::optional<float> X2 = {}, std::optional<float> Y2 = {},
+        std::optional<float> Width2 = {}, std::optional<float> Height2 = {}, std::optional<std::uint32_t> Opcode = {});
+    // Starts a drag of the control's data; OLEStartDrag fills it, OLECompleteDrag reports the effect.
+    HResult OLEDrag();
+
+    // The error of the last surface event handler that failed (handlers have no caller to
+    // return it to), S_OK when none did.
+    HResult lastHandlerError() const { return m_lastHandlerError; }
+
+    // Raises an event to the site's sink; by-reference values come back changed.
+    void raise(Event event, std::span<Variant> values = {});
+    void notify(const char16_t* propertyName);
+
+protected:
+    const tv::com::DispatchTable<GlassPane>& dispatchTable() const override;
+
+private:
+    friend class StoredProperties;
+
+    void UserControl_Resize();
+    void Picture1_Resize();
+    void Picture1_Change();
+    void Timer1_Timer();
+    void UserControl_MouseDown(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void UserControl_MouseMove(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void UserControl_MouseUp(std::int16_t Button, std::int16_t Shift, float x, float y);
+    HResult mouseDownDrag();
+    HResult mouseMoveDrag();
+    HResult mouseUpDrag();
+    HResult moveExtender(double left, double top);
+    void DrawOutline(const tv::sys::POINT& pos);
+    void AutoRefresh();
+    void ApplyPicture();
+    void wireSurfaceEvents();
+    tv::gdi::Font ambientFont() const;
+
+    std::shared_ptr<tv::com::ControlSite> m_site;
+    QPointer<UserControl> m_userControl;
+    InnerPictureBox* m_picture1; // a child of the surface
+    tv::forms::Timer m_timer1;
+    tv::com::DispatchPtr m_canvas;
+
+    std::int32_t m_MoveStyle { 0 };
+    bool m_Moveable { false };
+    bool m_AutoRedraw { false };
+    bool m_Moving { false };
+    tv::sys::POINT m_CursorPos;
+    tv::sys::POINT m_OutlinePos;
+    std::int32_t m_OffsetX { 0 };
+    std::int32_t m_OffsetY { 0 };
+    bool m_InMouseMove { false };
+    HResult m_lastHandlerError;
+};
+
+} // namespace glasspane
