@@ -21,7 +21,8 @@ namespace {
 
     // The pixels of row `y` whose centres lie inside the ellipse inscribed in the box. Doubled
     // coordinates keep the test exact: with X = 2x + 1 - (left + right), Y likewise, W and H the
-    // box's width and height, a pixel is inside when X²H² + Y²W² <= W²H².
+    // box's width and height, a pixel is inside when X²H² + Y²W² <= W²H². The parities of X and Y
+    // rule out equality, so no pixel centre lies exactly on the ellipse.
     Region::Span ellipseRow(int left, int top, int right, int bottom, int y)
     {
         const Wide w = Wide(right) - left;
