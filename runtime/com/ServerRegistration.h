@@ -12,7 +12,9 @@
 namespace tv::com {
 
 struct ServerRegistration {
-    std::vector<ClassRecord> classes; // serverPath may be left empty: registerServer fills it in
+    // serverPath may be left empty and toolboxBitmap given as ",30000": registerServer puts the
+    // server's path in front.
+    std::vector<ClassRecord> classes;
     std::optional<TypeLibRecord> typeLib; // likewise path
 };
 

@@ -1,0 +1,308 @@
+#include "ComponentRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace tv::com {
+
+namespace {
+
+    constexpr int formatVersion = 1;
+
+    RegistryError failure(RegistryError::Code code, QString detail)
+    {
+        return RegistryError { code, std::move(detail) };
+    }
+
+    QString systemMessage()
+    {
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+
+    std::expected<QJsonObject, RegistryError> load(const QString& path)
+    {
+        QFile file(path);
+        if (!file.exists())
+            return QJsonObject { { QStringLiteral("format"), formatVersion } };
+        if (!file.open(QIODevice::ReadOnly))
+            return std::unexpected(
+                failure(RegistryError::Code::Unreadable, path + QStringLiteral(": ") + file.errorString()));
+        QJsonParseError parseError;
+        QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject())
+            return std::unexpected(
+                failure(RegistryError::Code::Corrupt, path + QStringLiteral(": ") + parseError.errorString()));
+        QJsonObject root = document.object();
+        if (root.value(QStringLiteral("format")).toInt() != formatVersion)
+            return std::unexpected(failure(RegistryError::Code::Corrupt, path + QStringLiteral(": unknown format")));
+        return root;
+    }
+
+    bool writeAll(int fd, const QByteArray& bytes)
+    {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+        return true;
+    }
+
+    // Temporary file beside the target, fsync, rename over it, fsync the folder: a crash at any
+    // point leaves the old file or the new one, plus at most a stray temporary that nobody reads.
+    std::expected<void, RegistryError> save(const QString& path, const QJsonObject& root)
+    {
+        QFileInfo info(path);
+        QByteArray folder = QFile::encodeName(info.absolutePath());
+        QByteArray pattern = QFile::encodeName(info.absoluteFilePath()) + ".tmp.XXXXXX";
+        int fd = ::mkstemp(pattern.data());
+        if (fd < 0)
+            return std::unexpected(
+                failure(RegistryError::Code::Unwritable, info.absolutePath() + QStringLiteral(": ") + systemMessage()));
+        QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+        bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        QString why = ok ? QString() : systemMessage();
+        ::close(fd);
+        if (ok && ::rename(pattern.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
+            ok = false;
+            why = systemMessage();
+        }
+        if (!ok) {
+            ::unlink(pattern.constData());
+            return std::unexpected(failure(RegistryError::Code::Unwritable, path + QStringLiteral(": ") + why));
+        }
+        int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+        if (dirFd >= 0) {
+            ::fsync(dirFd);
+            ::close(dirFd);
+        }
+        return {};
+    }
+
+    // Read, edit and write back under an exclusive lock, so two registrations never lose each other's records.
+    template<class Edit> std::expected<void, RegistryError> modify(const QString& path, Edit edit)
+    {
+        QString folder = QFileInfo(path).absolutePath();
+        if (!QDir().mkpath(folder))
+            return std::unexpected(
+                failure(RegistryError::Code::Unwritable, folder + QStringLiteral(": cannot create")));
+        int lockFd
+            = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lockFd < 0)
+            return std::unexpected(
+                failure(RegistryError::Code::Unwritable, path + QStringLiteral(".lock: ") + systemMessage()));
+        while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) { }
+        std::expected<void, RegistryError> result;
+        auto root = load(path);
+        if (!root) {
+            result = std::unexpected(root.error());
+        } else {
+            edit(*root);
+            result = save(path, *root);
+        }
+        ::close(lockFd);
+        return result;
+    }
+
+    QJsonObject child(const QJsonObject& root, const char* key)
+    {
+        return root.value(QLatin1String(key)).toObject();
+    }
+
+    ClassRecord classFrom(const Guid& clsid, const QJsonObject& o)
+    {
+        ClassRecord record;
+        record.clsid = clsid;
+        record.name = o.value(u"name").toString();
+        record.serverPath = o.value(u"inprocServer32").toString();
+        record.threadingModel = o.value(u"threadingModel").toString();
+        record.progId = o.value(u"progId").toString();
+        record.typeLibId = Guid::parse(o.value(u"typeLib").toString()).value_or(Guid {});
+        record.typeLibVersion = o.value(u"version").toString();
+        record.control = o.value(u"control").toBool();
+        record.toolboxBitmap = o.value(u"toolboxBitmap32").toString();
+        record.miscStatus = static_cast<std::uint32_t>(o.value(u"miscStatus").toInteger());
+        return record;
+    }
+
+    QJsonObject classTo(const ClassRecord& record)
+    {
+        return QJsonObject {
+            { QStringLiteral("name"), record.name },
+            { QStringLiteral("inprocServer32"), record.serverPath },
+            { QStringLiteral("threadingModel"), record.threadingModel },
+            { QStringLiteral("progId"), record.progId },
+            { QStringLiteral("typeLib"), record.typeLibId.toString() },
+            { QStringLiteral("version"), record.typeLibVersion },
+            { QStringLiteral("control"), record.control },
+            { QStringLiteral("toolboxBitmap32"), record.toolboxBitmap },
+            { QStringLiteral("miscStatus"), static_cast<qint64>(record.miscStatus) },
+        };
+    }
+
+    void removeProgIdsOf(QJsonObject& progIds, const QString& clsid)
+    {
+        for (auto it = progIds.begin(); it != progIds.end();) {
+            if (it.value().toString().compare(clsid, Qt::CaseInsensitive) == 0)
+                it = progIds.erase(it);
+            else
+                ++it;
+        }
+    }
+
+} // namespace
+
+const char* RegistryError::name() const
+{
+    switch (code) {
+    case Code::Unreadable:
+        return "REGISTRY_UNREADABLE";
+    case Code::Corrupt:
+        return "REGISTRY_CORRUPT";
+    case Code::Unwritable:
+        return "REGISTRY_UNWRITABLE";
+    case Code::NotFound:
+        return "REGISTRY_NOT_FOUND";
+    }
+    return "REGISTRY_ERROR";
+}
+
+QString RegistryError::toString() const
+{
+    return QStringLiteral("%1 (%2): %3").arg(QLatin1String(name())).arg(static_cast<int>(code)).arg(detail);
+}
+
+std::ostream& operator<<(std::ostream& out, const RegistryError& error)
+{
+    return out << error.toString().toStdString();
+}
+
+QString ComponentRegistry::defaultPath()
+{
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/tonvale/registry.json");
+}
+
+ComponentRegistry::ComponentRegistry(QString path)
+    : m_path(std::move(path))
+{
+}
+
+std::expected<void, RegistryError> ComponentRegistry::registerClass(const ClassRecord& record)
+{
+    return modify(m_path, [&](QJsonObject& root) {
+        QString key = record.clsid.toString();
+        QJsonObject classes = child(root, "classes");
+        QJsonObject progIds = child(root, "progIds");
+        removeProgIdsOf(progIds, key);
+        classes.insert(key, classTo(record));
+        if (!record.progId.isEmpty())
+            progIds.insert(record.progId, key);
+        root.insert(QStringLiteral("classes"), classes);
+        root.insert(QStringLiteral("progIds"), progIds);
+    });
+}
+
+std::expected<void, RegistryError> ComponentRegistry::unregisterClass(const Guid& clsid)
+{
+    return modify(m_path, [&](QJsonObject& root) {
+        QString key = clsid.toString();
+        QJsonObject classes = child(root, "classes");
+        QJsonObject progIds = child(root, "progIds");
+        classes.remove(key);
+        removeProgIdsOf(progIds, key);
+        root.insert(QStringLiteral("classes"), classes);
+        root.insert(QStringLiteral("progIds"), progIds);
+    });
+}
+
+std::expected<void, RegistryError> ComponentRegistry::registerTypeLib(const TypeLibRecord& record)
+{
+    return modify(m_path, [&](QJsonObject& root) {
+        QJsonObject typeLibs = child(root, "typeLibs");
+        typeLibs.insert(record.id.toString(),
+            QJsonObject {
+                { QStringLiteral("version"), record.version },
+                { QStringLiteral("locale"), static_cast<qint64>(record.locale) },
+                { QStringLiteral("path"), record.path },
+                { QStringLiteral("helpString"), record.helpString },
+            });
+        root.insert(QStringLiteral("typeLibs"), typeLibs);
+    });
+}
+
+std::expected<void, RegistryError> ComponentRegistry::unregisterTypeLib(const Guid& id)
+{
+    return modify(m_path, [&](QJsonObject& root) {
+        QJsonObject typeLibs = child(root, "typeLibs");
+        typeLibs.remove(id.toString());
+        root.insert(QStringLiteral("typeLibs"), typeLibs);
+    });
+}
+
+std::expected<std::optional<ClassRecord>, RegistryError> ComponentRegistry::findClass(const Guid& clsid) const
+{
+    auto root = load(m_path);
+    if (!root)
+        return std::unexpected(root.error());
+    QJsonValue entry = child(*root, "classes").value(clsid.toString());
+    if (!entry.isObject())
+        return std::optional<ClassRecord> {};
+    return classFrom(clsid, entry.toObject());
+}
+
+std::expected<std::optional<Guid>, RegistryError> ComponentRegistry::clsidFromProgId(const QString& progId) const
+{
+    auto root = load(m_path);
+    if (!root)
+        return std::unexpected(root.error());
+    QJsonObject progIds = child(*root, "progIds");
+    for (auto it = progIds.begin(); it != progIds.end(); ++it)
+        if (it.key().compare(progId, Qt::CaseInsensitive) == 0)
+            return Guid::parse(it.value().toString());
+    return std::optional<Guid> {};
+}
+
+std::expected<std::optional<TypeLibRecord>, RegistryError> ComponentRegistry::findTypeLib(const Guid& id) const
+{
+    auto root = load(m_path);
+    if (!root)
+        return std::unexpected(root.error());
+    QJsonValue entry = child(*root, "typeLibs").value(id.toString());
+    if (!entry.isObject())
+        return std::optional<TypeLibRecord> {};
+    QJsonObject o = entry.toObject();
+    return TypeLibRecord { id, o.value(u"version").toString(),
+        static_cast<std::uint32_t>(o.value(u"locale").toInteger()), o.value(u"path").toString(),
+        o.value(u"helpString").toString() };
+}
+
+std::expected<std::vector<ClassRecord>, RegistryError> ComponentRegistry::classes() const
+{
+    auto root = load(m_path);
+    if (!root)
+        return std::unexpected(root.error());
+    std::vector<ClassRecord> records;
+    QJsonObject classes = child(*root, "classes");
+    for (auto it = classes.begin(); it != classes.end(); ++it)
+        if (auto clsid = Guid::parse(it.key()))
+            records.push_back(classFrom(*clsid, it.value().toObject()));
+    return records;
+}
+
+} // namespace tv::com
