@@ -38,7 +38,10 @@ bool isQuotablePath(std::string_view path)
 
 std::string quotePath(std::string_view path)
 {
-    return "\"" + std::string(path) + "\"";
+    std::string quoted;
+    quoted.reserve(path.size() + 2);
+    quoted.append(1, '"').append(path).append(1, '"');
+    return quoted;
 }
 
 void useRealAudio()

@@ -18,6 +18,8 @@ namespace {
 
     namespace fs = std::filesystem;
 
+    constexpr std::uint64_t writeBackBytes = 4 << 20;
+
     mode_t fileMode()
     {
         // umask can only be read by setting it; files are made rarely enough for the swap to be safe.
@@ -114,8 +116,9 @@ fs::path RecordingFile::cacheFolder()
     return fs::path(home) / ".cache" / "tonvale";
 }
 
-RecordingFile::RecordingFile(fs::path path, WavWriter writer, const AudioFormat& format)
+RecordingFile::RecordingFile(fs::path path, int fd, WavWriter writer, const AudioFormat& format)
     : m_path(std::move(path))
+    , m_fd(fd)
     , m_writer(std::move(writer))
     , m_format(format)
 {
@@ -137,7 +140,7 @@ std::expected<std::unique_ptr<RecordingFile>, Error> RecordingFile::create(const
         ::unlink(file->first.c_str());
         return std::unexpected(writer.error());
     }
-    return std::unique_ptr<RecordingFile>(new RecordingFile(file->first, std::move(*writer), format));
+    return std::unique_ptr<RecordingFile>(new RecordingFile(file->first, file->second, std::move(*writer), format));
 }
 
 bool RecordingFile::append(const std::int16_t* samples, std::size_t frames)
@@ -145,6 +148,13 @@ bool RecordingFile::append(const std::int16_t* samples, std::size_t frames)
     if (!m_writer || !m_writer->write(samples, frames))
         return false;
     m_frames += frames;
+    // Start the write-back of what has piled up, so the fsync of a save has little left to do
+    // and a save stays quick however long the recording ran.
+    m_unsyncedBytes += frames * m_format.bytesPerFrame();
+    if (m_unsyncedBytes >= writeBackBytes) {
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        m_unsyncedBytes = 0;
+    }
     return true;
 }
 
@@ -154,6 +164,7 @@ Error RecordingFile::finish()
         return Error::None;
     bool ok = m_writer->close();
     m_writer.reset();
+    m_fd = -1;
     return ok ? Error::None : Error::FileWrite;
 }
 
@@ -184,6 +195,7 @@ Error RecordingFile::reopen()
     }
     ::unlink(m_path.c_str());
     m_path = file->first;
+    m_fd = file->second;
     m_writer.emplace(std::move(*writer));
     m_frames = copied;
     return Error::None;
@@ -198,7 +210,8 @@ Error RecordingFile::saveTo(const fs::path& requested)
     if (error || !target.has_filename())
         return Error::FileNotSaved;
     const fs::path folder = target.parent_path();
-    const std::string hidden = "." + target.filename().string() + ".";
+    std::string hidden(1, '.');
+    hidden.append(target.filename().string()).append(1, '.');
 
     for (int attempt = 0; attempt < 8; ++attempt) {
         fs::path temporary = folder / (hidden + randomSuffix());

@@ -38,13 +38,15 @@ public:
     const std::filesystem::path& path() const { return m_path; }
 
 private:
-    RecordingFile(std::filesystem::path path, WavWriter writer, const AudioFormat& format);
+    RecordingFile(std::filesystem::path path, int fd, WavWriter writer, const AudioFormat& format);
     Error finish();
 
     std::filesystem::path m_path;
+    int m_fd; // the writer's file, while it is open
     std::optional<WavWriter> m_writer;
     AudioFormat m_format;
     std::atomic<std::uint64_t> m_frames { 0 };
+    std::uint64_t m_unsyncedBytes = 0;
 };
 
 } // namespace tv::mci
