@@ -81,6 +81,7 @@ void Control::Move(float left, float top, float width, float height)
 {
     Move(left, top);
     resize(std::max(0, toPixel(width * pixelsPerUnitX())), std::max(0, toPixel(height * pixelsPerUnitY())));
+    geometryChanged();
 }
 
 void Control::setBoundsTwips(int left, int top, int width, int height)
@@ -89,6 +90,7 @@ void Control::setBoundsTwips(int left, int top, int width, int height)
     const auto at = twips.toPixels(float(left), float(top));
     setGeometry(toPixel(at.x()), toPixel(at.y()), std::max(0, toPixel(twips.toPixelsX(float(width)))),
         std::max(0, toPixel(twips.toPixelsY(float(height)))));
+    geometryChanged();
 }
 
 sys::HWND Control::hwnd()

@@ -49,6 +49,9 @@ public:
     sys::HWND hwnd();
 
 protected:
+    // Called after the geometry setters above; hidden widgets get no resize events, so controls
+    // that follow their size hear of it here.
+    virtual void geometryChanged() { }
     // Pixels per container unit.
     double pixelsPerUnitX() const;
     double pixelsPerUnitY() const;

@@ -311,22 +311,22 @@ void Form::changeEvent(QEvent* event)
 void Form::mousePressEvent(QMouseEvent* event)
 {
     const auto at = event->position();
-    raiseEvent(MouseDown, buttonOf(event->button()), shiftOf(event->modifiers()), m_scale.fromPixelsX(at.x()),
-        m_scale.fromPixelsY(at.y()));
+    raiseEvent(MouseDown, buttonOf(event->button()), shiftOf(event->modifiers()), scale().fromPixelsX(at.x()),
+        scale().fromPixelsY(at.y()));
 }
 
 void Form::mouseMoveEvent(QMouseEvent* event)
 {
     const auto at = event->position();
-    raiseEvent(MouseMove, buttonsOf(event->buttons()), shiftOf(event->modifiers()), m_scale.fromPixelsX(at.x()),
-        m_scale.fromPixelsY(at.y()));
+    raiseEvent(MouseMove, buttonsOf(event->buttons()), shiftOf(event->modifiers()), scale().fromPixelsX(at.x()),
+        scale().fromPixelsY(at.y()));
 }
 
 void Form::mouseReleaseEvent(QMouseEvent* event)
 {
     const auto at = event->position();
-    raiseEvent(MouseUp, buttonOf(event->button()), shiftOf(event->modifiers()), m_scale.fromPixelsX(at.x()),
-        m_scale.fromPixelsY(at.y()));
+    raiseEvent(MouseUp, buttonOf(event->button()), shiftOf(event->modifiers()), scale().fromPixelsX(at.x()),
+        scale().fromPixelsY(at.y()));
     if (event->button() == Qt::LeftButton && rect().contains(at.toPoint()))
         raiseEvent(Click);
 }

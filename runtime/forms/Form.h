@@ -60,11 +60,11 @@ public:
     void setWindowState(std::int16_t state);
 
     // The coordinate system of the client area; controls set by code use it.
-    std::int16_t ScaleMode() const { return m_scale.ScaleMode(); }
+    std::int16_t ScaleMode() const { return scale().ScaleMode(); }
     void setScaleMode(std::int16_t mode);
-    const ScaleSystem& scale() const { return m_scale; }
-    float ScaleWidth() const { return m_scale.ScaleWidth(); }
-    float ScaleHeight() const { return m_scale.ScaleHeight(); }
+    const ScaleSystem& scale() const;
+    float ScaleWidth() const { return scale().ScaleWidth(); }
+    float ScaleHeight() const { return scale().ScaleHeight(); }
 
     // Position of the window and size of the client area, in twips.
     float Left() const;
@@ -124,7 +124,7 @@ private:
     bool m_loaded { false };
     bool m_unloading { false };
     std::int16_t m_borderStyle { vbSizable };
-    ScaleSystem m_scale { vbTwips };
+    mutable ScaleSystem m_scale { vbTwips }; // follows size() even while hidden (no resize events)
     OleColor m_backColor { vbButtonFace };
     gdi::PicturePtr m_picture;
     QEventLoop* m_modalLoop { nullptr };

@@ -93,6 +93,7 @@ void PictureBox::setPicture(gdi::PicturePtr picture)
 
 gdi::PicturePtr PictureBox::Image() const
 {
+    syncImage();
     return std::make_shared<gdi::Picture>(m_image, QByteArray(), gdi::Picture::Kind::Bitmap);
 }
 
@@ -136,6 +137,7 @@ void PictureBox::setDrawWidth(std::int16_t width)
 
 void PictureBox::erase()
 {
+    syncImage();
     m_image.fill(toQColor(m_backColor));
     if (m_picture && !m_picture->image().isNull()) {
         QPainter painter(&m_image);
@@ -182,7 +184,7 @@ void PictureBox::Cls()
 
 void PictureBox::PSet(float x, float y, std::optional<OleColor> colour)
 {
-    const auto at = m_scale.toPixels(x, y);
+    const auto at = synced().toPixels(x, y);
     {
         QPainter painter(&m_image);
         preparePainter(painter);
@@ -203,8 +205,8 @@ void PictureBox::PSet(float x, float y, std::optional<OleColor> colour)
 
 void PictureBox::Line(float x1, float y1, float x2, float y2, std::optional<OleColor> colour, LineShape shape)
 {
-    const auto from = m_scale.toPixels(x1, y1);
-    const auto to = m_scale.toPixels(x2, y2);
+    const auto from = synced().toPixels(x1, y1);
+    const auto to = synced().toPixels(x2, y2);
     const QPoint a(pixelIndex(from.x()), pixelIndex(from.y()));
     const QPoint b(pixelIndex(to.x()), pixelIndex(to.y()));
     const OleColor lineColour = colour.value_or(m_foreColor);
@@ -243,12 +245,12 @@ void PictureBox::LineTo(float x2, float y2, std::optional<OleColor> colour, Line
 void PictureBox::Circle(float x, float y, float radius, std::optional<OleColor> colour, std::optional<float> start,
     std::optional<float> end, std::optional<float> aspect)
 {
-    const auto centre = m_scale.toPixels(x, y);
+    const auto centre = synced().toPixels(x, y);
     const double ratio = aspect.value_or(1.0f);
-    double rx = std::abs(m_scale.toPixelsX(radius));
+    double rx = std::abs(synced().toPixelsX(radius));
     double ry = rx * ratio;
     if (ratio > 1.0) {
-        ry = std::abs(m_scale.toPixelsY(radius));
+        ry = std::abs(synced().toPixelsY(radius));
         rx = ry / ratio;
     }
     const QRectF bounds(centre.x() - rx, centre.y() - ry, 2 * rx, 2 * ry);
@@ -283,7 +285,7 @@ void PictureBox::Print(const QString& text)
 {
     const QFont font = m_font.toQFont();
     const QFontMetricsF metrics(font, &m_image);
-    const auto at = m_scale.toPixels(m_currentX, m_currentY);
+    const auto at = synced().toPixels(m_currentX, m_currentY);
     double top = at.y();
     {
         QPainter painter(&m_image);
@@ -299,7 +301,7 @@ void PictureBox::Print(const QString& text)
         }
     }
     m_currentX = ScaleLeft();
-    m_currentY = m_scale.fromPixelsY(top);
+    m_currentY = synced().fromPixelsY(top);
     drawn();
 }
 
@@ -312,10 +314,10 @@ void PictureBox::PaintPicture(const gdi::PicturePtr& picture, float x1, float y1
     const QImage& source = picture->image();
 
     // The source rectangle in the picture's pixels; the box's units measure it.
-    double sx = x2 ? m_scale.toPixelsX(*x2) : 0.0;
-    double sy = y2 ? m_scale.toPixelsY(*y2) : 0.0;
-    double sw = width2 ? m_scale.toPixelsX(*width2) : source.width() - sx;
-    double sh = height2 ? m_scale.toPixelsY(*height2) : source.height() - sy;
+    double sx = x2 ? synced().toPixelsX(*x2) : 0.0;
+    double sy = y2 ? synced().toPixelsY(*y2) : 0.0;
+    double sw = width2 ? synced().toPixelsX(*width2) : source.width() - sx;
+    double sh = height2 ? synced().toPixelsY(*height2) : source.height() - sy;
     bool mirrorX = false;
     bool mirrorY = false;
     if (sw < 0) {
@@ -332,11 +334,11 @@ void PictureBox::PaintPicture(const gdi::PicturePtr& picture, float x1, float y1
     if (sourceRect.isEmpty())
         return;
 
-    const auto at = m_scale.toPixels(x1, y1);
+    const auto at = synced().toPixels(x1, y1);
     double dx = at.x();
     double dy = at.y();
-    double dw = width1 ? m_scale.toPixelsX(*width1) : sourceRect.width();
-    double dh = height1 ? m_scale.toPixelsY(*height1) : sourceRect.height();
+    double dw = width1 ? synced().toPixelsX(*width1) : sourceRect.width();
+    double dh = height1 ? synced().toPixelsY(*height1) : sourceRect.height();
     if (dw < 0) {
         dx += dw;
         dw = -dw;
@@ -364,7 +366,7 @@ void PictureBox::PaintPicture(const gdi::PicturePtr& picture, float x1, float y1
 
 std::int32_t PictureBox::Point(float x, float y) const
 {
-    const auto at = m_scale.toPixels(x, y);
+    const auto at = synced().toPixels(x, y);
     const QPoint pixel(pixelIndex(at.x()), pixelIndex(at.y()));
     if (!m_image.rect().contains(pixel))
         return -1;
@@ -377,7 +379,7 @@ float PictureBox::TextWidth(const QString& text) const
     double widest = 0;
     for (const auto& line : text.split(QLatin1Char('\n')))
         widest = std::max(widest, metrics.horizontalAdvance(line));
-    const double factor = m_scale.toPixelsX(1.0f);
+    const double factor = synced().toPixelsX(1.0f);
     return factor == 0.0 ? 0.0f : float(widest / factor);
 }
 
@@ -385,7 +387,7 @@ float PictureBox::TextHeight(const QString& text) const
 {
     const QFontMetricsF metrics(m_font.toQFont(), &m_image);
     const double height = metrics.height() * (text.count(QLatin1Char('\n')) + 1);
-    const double factor = m_scale.toPixelsY(1.0f);
+    const double factor = synced().toPixelsY(1.0f);
     return factor == 0.0 ? 0.0f : float(height / factor);
 }
 
@@ -396,6 +398,7 @@ void PictureBox::Refresh()
 
 void PictureBox::paintEvent(QPaintEvent*)
 {
+    syncImage();
     QPainter painter(this);
     painter.drawImage(0, 0, m_image);
     if (m_borderStyle == 1) {
@@ -404,25 +407,57 @@ void PictureBox::paintEvent(QPaintEvent*)
     }
 }
 
+void PictureBox::syncImage() const
+{
+    m_scale.setPixelSize(size());
+    const QSize pixels = size().expandedTo(QSize(1, 1));
+    if (pixels == m_image.size())
+        return;
+    QImage grown(pixels, QImage::Format_RGB32);
+    grown.fill(toQColor(m_backColor));
+    QPainter painter(&grown);
+    painter.drawImage(0, 0, m_image);
+    painter.end();
+    m_image = std::move(grown);
+}
+
+ScaleSystem& PictureBox::synced()
+{
+    syncImage();
+    return m_scale;
+}
+
+const ScaleSystem& PictureBox::synced() const
+{
+    syncImage();
+    return m_scale;
+}
+
+const QImage& PictureBox::image() const
+{
+    syncImage();
+    return m_image;
+}
+
+void PictureBox::geometryChanged()
+{
+    syncImage();
+    if (size() == m_reportedSize)
+        return;
+    m_reportedSize = size();
+    raiseEvent(Resize);
+}
+
 void PictureBox::resizeEvent(QResizeEvent*)
 {
-    const QSize size = this->size().expandedTo(QSize(1, 1));
-    m_scale.setPixelSize(this->size());
-    if (size != m_image.size()) {
-        QImage grown(size, QImage::Format_RGB32);
-        grown.fill(toQColor(m_backColor));
-        QPainter painter(&grown);
-        painter.drawImage(0, 0, m_image);
-        painter.end();
-        m_image = std::move(grown);
-    }
-    raiseEvent(Resize);
+    geometryChanged();
 }
 
 void PictureBox::raiseMouse(const MouseEvent& handler, std::int16_t button, QMouseEvent* event)
 {
     const auto at = event->position();
-    raiseEvent(handler, button, shiftOf(event->modifiers()), m_scale.fromPixelsX(at.x()), m_scale.fromPixelsY(at.y()));
+    raiseEvent(
+        handler, button, shiftOf(event->modifiers()), synced().fromPixelsX(at.x()), synced().fromPixelsY(at.y()));
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event)

@@ -73,7 +73,7 @@ public:
     void setPicture(gdi::PicturePtr picture);
     // The persistent image as a picture object (a snapshot; later drawings do not change it).
     gdi::PicturePtr Image() const;
-    const QImage& image() const { return m_image; }
+    const QImage& image() const;
 
     bool AutoRedraw() const { return m_autoRedraw; }
     void setAutoRedraw(bool value) { m_autoRedraw = value; }
@@ -106,29 +106,29 @@ public:
     void setCurrentY(float y) { m_currentY = y; }
 
     // The box's own coordinate system.
-    std::int16_t ScaleMode() const { return m_scale.ScaleMode(); }
-    void setScaleMode(std::int16_t mode) { m_scale.setScaleMode(mode); }
-    float ScaleLeft() const { return m_scale.ScaleLeft(); }
-    float ScaleTop() const { return m_scale.ScaleTop(); }
-    float ScaleWidth() const { return m_scale.ScaleWidth(); }
-    float ScaleHeight() const { return m_scale.ScaleHeight(); }
-    void setScaleLeft(float value) { m_scale.setScaleLeft(value); }
-    void setScaleTop(float value) { m_scale.setScaleTop(value); }
-    void setScaleWidth(float value) { m_scale.setScaleWidth(value); }
-    void setScaleHeight(float value) { m_scale.setScaleHeight(value); }
-    void Scale() { m_scale.Scale(); }
-    void Scale(float x1, float y1, float x2, float y2) { m_scale.Scale(x1, y1, x2, y2); }
+    std::int16_t ScaleMode() const { return synced().ScaleMode(); }
+    void setScaleMode(std::int16_t mode) { synced().setScaleMode(mode); }
+    float ScaleLeft() const { return synced().ScaleLeft(); }
+    float ScaleTop() const { return synced().ScaleTop(); }
+    float ScaleWidth() const { return synced().ScaleWidth(); }
+    float ScaleHeight() const { return synced().ScaleHeight(); }
+    void setScaleLeft(float value) { synced().setScaleLeft(value); }
+    void setScaleTop(float value) { synced().setScaleTop(value); }
+    void setScaleWidth(float value) { synced().setScaleWidth(value); }
+    void setScaleHeight(float value) { synced().setScaleHeight(value); }
+    void Scale() { synced().Scale(); }
+    void Scale(float x1, float y1, float x2, float y2) { synced().Scale(x1, y1, x2, y2); }
     float ScaleX(float value, std::optional<std::int16_t> fromScale = std::nullopt,
         std::optional<std::int16_t> toScale = std::nullopt) const
     {
-        return m_scale.ScaleX(value, fromScale, toScale);
+        return synced().ScaleX(value, fromScale, toScale);
     }
     float ScaleY(float value, std::optional<std::int16_t> fromScale = std::nullopt,
         std::optional<std::int16_t> toScale = std::nullopt) const
     {
-        return m_scale.ScaleY(value, fromScale, toScale);
+        return synced().ScaleY(value, fromScale, toScale);
     }
-    const ScaleSystem& scale() const { return m_scale; }
+    const ScaleSystem& scale() const { return synced(); }
 
     // Drawing. A missing colour is ForeColor. Each call ends at CurrentX/CurrentY as the design
     // methods do (Line at its end point, PSet and Circle at their point, Print below its text).
@@ -196,6 +196,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // A hidden box gets no resize events, yet its image and scale must follow its size at once:
+    // every use of either brings them up to date first.
+    void syncImage() const;
+    ScaleSystem& synced();
+    const ScaleSystem& synced() const;
+    void geometryChanged() override;
     void erase();
     void drawn();
     void raiseMouse(const MouseEvent& handler, std::int16_t button, QMouseEvent* event);
@@ -203,9 +209,10 @@ private:
     QBrush fillBrush() const;
     void preparePainter(QPainter& painter) const;
 
-    QImage m_image;
+    mutable QImage m_image;
     gdi::PicturePtr m_picture;
-    ScaleSystem m_scale { vbTwips };
+    mutable ScaleSystem m_scale { vbTwips };
+    QSize m_reportedSize;
     bool m_autoRedraw { true };
     std::int16_t m_borderStyle { 0 };
     OleColor m_backColor { vbButtonFace };
