@@ -1,0 +1,136 @@
+#include "schedule/AutoRecordTriggers.h"
+
+#include "recorder/RecordStartFailure.h"
+#include "recorder/RecordingCommands.h"
+
+#include "forms/App.h"
+#include "forms/Files.h"
+#include "forms/MsgBox.h"
+#include "forms/Runtime.h"
+#include "mci/MciError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tonvale {
+
+using namespace tv::forms;
+
+namespace {
+
+    const QString title = QStringLiteral("Tonvale");
+
+    QString reasonText(std::uint32_t error)
+    {
+        const auto reason = tv::mci::errorMessage(tv::mci::Error(error));
+        return QString::fromUtf8(reason.data(), qsizetype(reason.size()));
+    }
+
+    // 0 when the file was written; a path the command cannot carry is refused as unnamed.
+    std::uint32_t saveCaptureAs(MainWindowState& state, const QString& path)
+    {
+        if (!isQuotable(path))
+            return tv::mci::errorNumber(tv::mci::Error::FilenameRequired);
+        return sendRecordingCommand(state, "save capture " + quotedPath(path));
+    }
+
+} // namespace
+
+AutoRecordTriggers::AutoRecordTriggers(MainWindowState& state, AppModule& module, Form2& panel, ScheduleHost& host)
+    : m_state(state)
+    , m_module(module)
+    , m_panel(panel)
+    , m_host(host)
+{
+}
+
+void AutoRecordTriggers::Timer2_Timer()
+{
+    m_module.glSecondsSinceSet = DateDiff(m_module.gdAlarmSet, Now());
+    if (m_module.glSecondsSinceSet < m_module.glSecondsToAlarm)
+        return;
+    m_host.setAlarmTimerEnabled(false);
+
+    if (m_state.iRecordState == MainWindowState::Recording) {
+        MsgBox(QStringLiteral("AutoRecord not initiated, as already Recording"), vbExclamation, title);
+        m_host.setScheduleLabels(QString(), QString());
+        return;
+    }
+
+    m_host.showRecordButtonPicture(QStringLiteral("recordbuttonrecording"));
+    if (const std::uint32_t error = startCapture(m_state); error != 0) {
+        // Told like a manual start that fails; the schedule is used up.
+        m_host.showRecordButtonPicture(QStringLiteral("recordbuttonup"));
+        m_host.setScheduleLabels(QString(), QString());
+        reportRecordStartFailure(error);
+        return;
+    }
+    m_state.iRecordState = MainWindowState::Recording;
+    m_state.bAutoRecording = True;
+    m_module.gdAutoRecStart = Now();
+    m_host.setStopTimerEnabled(true);
+}
+
+void AutoRecordTriggers::Timer3_Timer()
+{
+    m_module.glAutoRecElapsed = DateDiff(m_module.gdAutoRecStart, Now());
+    if (m_module.glAutoRecElapsed < m_module.glRecDuration)
+        return;
+
+    m_host.setScheduleLabels(QString(), QString());
+    m_host.setStopTimerEnabled(false);
+    m_state.bAutoRecording = False;
+    m_host.showRecordButtonPicture(QStringLiteral("recordbuttonup"));
+    if (m_state.sPlayMode == QLatin1String("playing")) {
+        sendPlaybackCommand(m_state, "stop voice1");
+        sendPlaybackCommand(m_state, "close voice1");
+    }
+    sendRecordingCommand(m_state, "stop capture");
+    m_module.gsAutoRecFile = m_panel.Text8.Text();
+    if (!saveAutomaticRecording())
+        return;
+    sendRecordingCommand(m_state, "close capture");
+    m_state.iRecordState = MainWindowState::Idle;
+    m_module.gbAutoRecLast = True;
+}
+
+QString AutoRecordTriggers::rescueFileName(const QString& folder, const QDateTime& stamp)
+{
+    const QString base
+        = QDir(folder).filePath(QStringLiteral("AutoRec-") + stamp.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString name = base + QStringLiteral(".wav");
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = base + QStringLiteral("-%1.wav").arg(n);
+    return name;
+}
+
+bool AutoRecordTriggers::saveAutomaticRecording()
+{
+    const QString target = m_module.gsAutoRecFile;
+    const std::uint32_t error = saveCaptureAs(m_state, target);
+    if (error == 0)
+        return true;
+
+    // Nobody is there to pick another file: keep the sound where it can be written and say where.
+    const QString failure
+        = QStringLiteral("The scheduled recording could not be saved as %1 (%2).").arg(target, reasonText(error));
+    const QDateTime stamp = Now();
+    for (const QString& folder : { App::HomeFolder(), QDir::tempPath() }) {
+        const QString rescue = rescueFileName(folder, stamp);
+        if (saveCaptureAs(m_state, rescue) == 0) {
+            m_module.gsAutoRecFile = rescue;
+            MsgBox(failure + QStringLiteral(" It was saved as ") + rescue, vbExclamation, title);
+            return true;
+        }
+    }
+
+    // No folder takes it: the recording stays with the sound device and the stop button saves it
+    // through the save dialog like a manual one.
+    MsgBox(failure
+            + QStringLiteral(" No other folder could take it either; it is kept until you save it with the stop "
+                             "button."),
+        vbExclamation, title);
+    return false;
+}
+
+} // namespace tonvale

@@ -1,0 +1,37 @@
+// The two timers that carry out an armed schedule: Timer2 starts the automatic recording once the
+// wait has passed, Timer3 stops it after the duration and saves it into the panel's Text8. Both
+// compare whole elapsed seconds of the clock, so a late or missed tick only delays the action.
+#pragma once
+
+#include "recorder/AppModule.h"
+#include "recorder/MainWindowState.h"
+#include "schedule/Form2.h"
+#include "schedule/ScheduleHost.h"
+
+#include <QString>
+
+namespace tonvale {
+
+class AutoRecordTriggers {
+public:
+    AutoRecordTriggers(MainWindowState& state, AppModule& module, Form2& panel, ScheduleHost& host);
+
+    void Timer2_Timer();
+    void Timer3_Timer();
+
+    // Where a recording goes when its target cannot be written, one candidate per folder tried
+    // in turn (home, then the temporary folder).
+    static QString rescueFileName(const QString& folder, const QDateTime& stamp);
+
+private:
+    // Saves the stopped capture into gsAutoRecFile or, failing that, into a rescue file it names
+    // in a message. False when no file could take it; the capture then stays open.
+    bool saveAutomaticRecording();
+
+    MainWindowState& m_state;
+    AppModule& m_module;
+    Form2& m_panel;
+    ScheduleHost& m_host;
+};
+
+} // namespace tonvale

@@ -1,0 +1,401 @@
+#include "schedule/Form2.h"
+
+#include "recorder/RecordingCommands.h"
+
+#include "forms/App.h"
+#include "forms/Files.h"
+#include "forms/Format.h"
+#include "forms/MsgBox.h"
+#include "forms/Runtime.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace tonvale {
+
+using namespace tv::forms;
+
+namespace {
+
+    const QString title = QStringLiteral("Tonvale");
+
+    constexpr std::int32_t secondsPerHalfDay = 43200;
+    constexpr std::int32_t secondsPerDay = 86400;
+
+    // The number that a field's characters spell: leading blanks skipped, digits read up to the
+    // first other character; a field without digits counts as 0.
+    std::int32_t fieldValue(QStringView field)
+    {
+        std::int32_t value = 0;
+        qsizetype i = 0;
+        while (i < field.size() && field[i] == QLatin1Char(' '))
+            ++i;
+        for (; i < field.size() && field[i].isDigit() && field[i].unicode() < 128; ++i)
+            value = value * 10 + (field[i].unicode() - '0');
+        return value;
+    }
+
+    void setRange(VScrollBar& bar, std::int16_t top, std::int16_t bottom)
+    {
+        bar.setMin(top);
+        bar.setMax(bottom);
+        bar.setSmallChange(1);
+        bar.setLargeChange(1);
+    }
+
+    QString twoDigits(std::int16_t value)
+    {
+        return Format(value, QStringLiteral("00"));
+    }
+
+} // namespace
+
+Form2::Form2(AppModule& module, ScheduleHost& host)
+    : Frame1(this)
+    , Frame2(this)
+    , Frame3(this)
+    , Frame4(this)
+    , Label1(&Frame2)
+    , Label2(&Frame2)
+    , Label3(&Frame2)
+    , Label4(&Frame2)
+    , Label5(&Frame1)
+    , Label6(&Frame1)
+    , Label7(&Frame1)
+    , Text1(&Frame2)
+    , Text2(&Frame2)
+    , Text3(&Frame2)
+    , Text4(&Frame2)
+    , Text5(&Frame1)
+    , Text6(&Frame1)
+    , Text7(&Frame1)
+    , Text8(&Frame3)
+    , VScroll1(&Frame2)
+    , VScroll2(&Frame2)
+    , VScroll3(&Frame2)
+    , VScroll4(&Frame2)
+    , VScroll5(&Frame1)
+    , VScroll6(&Frame1)
+    , VScroll7(&Frame1)
+    , Check1(&Frame4)
+    , Command1(&Frame3)
+    , CommonDialog1(this)
+    , m_module(module)
+    , m_host(host)
+{
+    VScroll1.Change = [this] { VScroll1_Change(); };
+    VScroll2.Change = [this] { VScroll2_Change(); };
+    VScroll3.Change = [this] { VScroll3_Change(); };
+    VScroll4.Change = [this] { VScroll4_Change(); };
+    VScroll5.Change = [this] { VScroll5_Change(); };
+    VScroll6.Change = [this] { VScroll6_Change(); };
+    VScroll7.Change = [this] { VScroll7_Change(); };
+    Command1.Click = [this] { Command1_Click(); };
+    applyDesign();
+    applyTabOrder();
+}
+
+void Form2::applyDesign()
+{
+    setCaption(QStringLiteral("Tonvale - Record Panel"));
+    setBorderStyle(vbFixedDialog);
+    setClientSizeTwips(5175, 2610);
+
+    Frame2.setCaption(QStringLiteral("Set Recording Time"));
+    Frame2.setBoundsTwips(120, 100, 2775, 1575);
+    Label1.setCaption(QStringLiteral("hr"));
+    Label1.setBoundsTwips(240, 240, 255, 255);
+    Label2.setCaption(QStringLiteral("min"));
+    Label2.setBoundsTwips(840, 240, 375, 255);
+    Label3.setCaption(QStringLiteral("sec"));
+    Label3.setBoundsTwips(1440, 240, 375, 255);
+    Label4.setCaption(QStringLiteral("AM/PM"));
+    Label4.setBoundsTwips(1920, 240, 615, 255);
+    Text1.setBoundsTwips(120, 480, 495, 285);
+    Text2.setBoundsTwips(720, 480, 495, 285);
+    Text3.setBoundsTwips(1320, 480, 495, 285);
+    Text4.setBoundsTwips(1920, 480, 495, 285);
+    VScroll1.setBoundsTwips(240, 840, 255, 615);
+    VScroll2.setBoundsTwips(840, 840, 255, 615);
+    VScroll3.setBoundsTwips(1440, 840, 255, 615);
+    VScroll4.setBoundsTwips(2040, 840, 255, 615);
+
+    Frame1.setCaption(QStringLiteral("Set Recording Duration"));
+    Frame1.setBoundsTwips(3000, 100, 2055, 1575);
+    Label5.setCaption(QStringLiteral("hrs"));
+    Label5.setBoundsTwips(240, 240, 375, 255);
+    Label6.setCaption(QStringLiteral("mins"));
+    Label6.setBoundsTwips(840, 240, 495, 255);
+    Label7.setCaption(QStringLiteral("secs"));
+    Label7.setBoundsTwips(1440, 240, 495, 255);
+    Text5.setBoundsTwips(120, 480, 495, 285);
+    Text6.setBoundsTwips(720, 480, 495, 285);
+    Text7.setBoundsTwips(1320, 480, 495, 285);
+    VScroll5.setBoundsTwips(240, 840, 255, 615);
+    VScroll6.setBoundsTwips(840, 840, 255, 615);
+    VScroll7.setBoundsTwips(1440, 840, 255, 615);
+
+    Frame3.setCaption(QStringLiteral("Save As"));
+    Frame3.setBoundsTwips(120, 1790, 2775, 735);
+    Command1.setCaption(QStringLiteral("File"));
+    Command1.setBoundsTwips(120, 260, 735, 350);
+    Text8.setBoundsTwips(880, 290, 1815, 285);
+
+    Frame4.setCaption(QStringLiteral("AutoRecord"));
+    Frame4.setBoundsTwips(3000, 1790, 2055, 735);
+    Check1.setCaption(QStringLiteral("Activate"));
+    Check1.setBoundsTwips(120, 290, 1335, 255);
+    Check1.setValue(vbUnchecked);
+
+    for (TextBox* box : { &Text1, &Text2, &Text3, &Text4, &Text5, &Text6, &Text7, &Text8 })
+        box->setLocked(true);
+
+    // The top end is the larger value, so the up arrow increases it.
+    setRange(VScroll1, 12, 1);
+    setRange(VScroll2, 59, 0);
+    setRange(VScroll3, 59, 0);
+    setRange(VScroll4, 2, 1);
+    setRange(VScroll5, 9, 0);
+    setRange(VScroll6, 59, 0);
+    setRange(VScroll7, 59, 0);
+
+    // The boxes show the bars' values from the start; later changes follow through Change.
+    VScroll1_Change();
+    VScroll2_Change();
+    VScroll3_Change();
+    VScroll4_Change();
+    VScroll5_Change();
+    VScroll6_Change();
+    VScroll7_Change();
+}
+
+void Form2::applyTabOrder()
+{
+    // By tab index; frames and labels take no focus and drop out of the chain.
+    QWidget* const order[] = {
+        Text1.lineEdit(),
+        Text2.lineEdit(),
+        Text3.lineEdit(),
+        Text4.lineEdit(),
+        VScroll1.scrollBar(),
+        VScroll2.scrollBar(),
+        VScroll3.scrollBar(),
+        VScroll4.scrollBar(),
+        Text5.lineEdit(),
+        Text6.lineEdit(),
+        Text7.lineEdit(),
+        VScroll5.scrollBar(),
+        VScroll6.scrollBar(),
+        VScroll7.scrollBar(),
+        Command1.button(),
+        Text8.lineEdit(),
+        Check1.checkBox(),
+    };
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+QString Form2::defaultTargetFile()
+{
+    QString folder = App::HomeFolder();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + QStringLiteral("AutoRec.wav");
+}
+
+void Form2::VScroll1_Change()
+{
+    Text1.setText(QString::number(VScroll1.Value()));
+}
+
+void Form2::VScroll2_Change()
+{
+    Text2.setText(twoDigits(VScroll2.Value()));
+}
+
+void Form2::VScroll3_Change()
+{
+    Text3.setText(twoDigits(VScroll3.Value()));
+}
+
+void Form2::VScroll4_Change()
+{
+    if (VScroll4.Value() == 1)
+        Text4.setText(QStringLiteral("AM"));
+    else if (VScroll4.Value() == 2)
+        Text4.setText(QStringLiteral("PM"));
+}
+
+void Form2::VScroll5_Change()
+{
+    Text5.setText(QString::number(VScroll5.Value()));
+}
+
+void Form2::VScroll6_Change()
+{
+    Text6.setText(twoDigits(VScroll6.Value()));
+}
+
+void Form2::VScroll7_Change()
+{
+    Text7.setText(twoDigits(VScroll7.Value()));
+}
+
+void Form2::Command1_Click()
+{
+    CommonDialog1.setDialogTitle(QStringLiteral("Save File As"));
+    CommonDialog1.setFilter(QStringLiteral("Wav File (*.Wav)|*.Wav"));
+    CommonDialog1.setFilterIndex(1);
+    CommonDialog1.setFlags(cdlOFNOverwritePrompt | cdlOFNHideReadOnly | cdlOFNPathMustExist);
+    CommonDialog1.setCancelError(true);
+
+    if (!CommonDialog1.ShowSave()) {
+        MsgBox(QStringLiteral("Recording will be saved as AutoRec.Wav in Root Directory"), vbExclamation, title);
+        Text8.setText(defaultTargetFile());
+        return;
+    }
+    const QString chosen = CommonDialog1.FileName();
+    if (chosen.contains(App::Path(), Qt::CaseSensitive)) {
+        MsgBox(QStringLiteral("Can not save Recording in Program Path"), vbInformation, title);
+        return;
+    }
+    // A name that cannot travel as one quoted token in the save command would be lost at the stop.
+    if (!isQuotable(chosen)) {
+        MsgBox(QStringLiteral("Can not save Recording under a name holding a double quote or a line break"),
+            vbExclamation, title);
+        return;
+    }
+    MsgBox(QStringLiteral("Recording will be saved as ") + chosen, vbInformation, title);
+    Text8.setText(chosen);
+}
+
+void Form2::Form_QueryUnload(std::int16_t& Cancel, std::int16_t UnloadMode)
+{
+    // Only a close by the user applies the settings; the program's own unload discards the panel.
+    if (UnloadMode != vbFormControlMenu)
+        return;
+    Cancel = True;
+    applySettings();
+}
+
+void Form2::applySettings()
+{
+    const bool activate = Check1.Value() == vbChecked;
+    if (activate) {
+        m_host.setScheduleLabels(QStringLiteral("Record:"),
+            Text1.Text() + QLatin1Char(':') + Text2.Text() + QLatin1Char(':') + Text3.Text() + QLatin1Char(' ')
+                + Text4.Text());
+        // A refused zero must not reach glRecDuration: a running automatic recording reads it at
+        // every stop tick and would end at once.
+        if (recordingDurationSeconds() == 0) {
+            MsgBox(QStringLiteral("Cannot Activate with Recording Duration = 0"), vbExclamation, title);
+            return;
+        }
+        m_module.glRecDuration = recordingDurationSeconds();
+        SetAlarm();
+        m_host.setAlarmTimerEnabled(true);
+    } else {
+        m_host.setScheduleLabels(QString(), QString());
+    }
+
+    Hide();
+
+    if (activate && FileExists(m_module.gsAutoRecFile)) {
+        if (m_module.gbAutoRecLast == True)
+            m_host.pressCommand3();
+        else
+            m_host.pressCommand4();
+        (void)Kill(m_module.gsAutoRecFile);
+    }
+}
+
+std::int32_t Form2::recordingDurationSeconds() const
+{
+    return std::int32_t(VScroll5.Value()) * 3600 + std::int32_t(VScroll6.Value()) * 60 + VScroll7.Value();
+}
+
+void Form2::SetAlarm()
+{
+    // One reading of the clock for both, so the text and the arming moment cannot straddle a
+    // second boundary and put the start one second off.
+    m_module.gdAlarmSet = Now();
+    m_module.gsClockText = timeText(m_module.gdAlarmSet.time());
+    ClockToSeconds();
+    StartTimeToSeconds();
+    AlarmDuration(m_module.glAlarmSeconds, m_module.glClockSeconds);
+    m_module.glRecDuration = recordingDurationSeconds();
+    m_module.gsAutoRecFile = Text8.Text();
+}
+
+void Form2::AlarmDuration(std::int32_t& a, std::int32_t& s)
+{
+    if (a >= s)
+        m_module.glSecondsToAlarm = a - s;
+    else
+        m_module.glSecondsToAlarm = secondsPerDay - (s - a);
+}
+
+void Form2::ClockToSeconds()
+{
+    const QString& text = m_module.gsClockText;
+    const auto field
+        = [&text](qsizetype position, qsizetype length) { return fieldValue(text.mid(position - 1, length)); };
+
+    switch (text.size()) {
+    case 7:
+    case 8: {
+        const qsizetype h = text.size() - 6; // width of the hour field
+        m_module.glClockHour = field(1, h);
+        m_module.glClockMinute = field(h + 2, 2);
+        m_module.glClockSecond = field(h + 5, 2);
+        m_module.glClockSeconds = m_module.glClockHour * 3600 + m_module.glClockMinute * 60 + m_module.glClockSecond;
+        return;
+    }
+    case 10:
+    case 11: {
+        const qsizetype h = text.size() - 9;
+        m_module.glClockHour = field(1, h);
+        m_module.glClockMinute = field(h + 2, 2);
+        m_module.glClockSecond = field(h + 5, 2);
+        m_module.gsClockAmPm = text.mid(h + 7, 2);
+        const std::int32_t minutesAndSeconds = m_module.glClockMinute * 60 + m_module.glClockSecond;
+        const bool noonOrMidnight = text.size() == 11 && m_module.glClockHour == 12;
+        if (m_module.gsClockAmPm == QLatin1String("AM")) {
+            m_module.glClockSeconds
+                = noonOrMidnight ? minutesAndSeconds : m_module.glClockHour * 3600 + minutesAndSeconds;
+        } else if (m_module.gsClockAmPm == QLatin1String("PM")) {
+            m_module.glHalfDay = secondsPerHalfDay;
+            m_module.glClockSeconds = noonOrMidnight
+                ? m_module.glHalfDay + minutesAndSeconds
+                : m_module.glClockHour * 3600 + m_module.glHalfDay + minutesAndSeconds;
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void Form2::StartTimeToSeconds()
+{
+    const std::int32_t hour = VScroll1.Value();
+    const std::int32_t minutesAndSeconds = std::int32_t(VScroll2.Value()) * 60 + VScroll3.Value();
+    const QString amPm = Text4.Text();
+    if (amPm == QLatin1String("AM")) {
+        m_module.glAlarmSeconds = hour == 12 ? minutesAndSeconds : hour * 3600 + minutesAndSeconds;
+    } else if (amPm == QLatin1String("PM")) {
+        m_module.glHalfDay = secondsPerHalfDay;
+        m_module.glAlarmSeconds = hour == 12 ? m_module.glHalfDay + minutesAndSeconds
+                                             : hour * 3600 + m_module.glHalfDay + minutesAndSeconds;
+    }
+}
+
+void openRecordPanel(Form2& panel, ScheduleHost& host)
+{
+    host.setAlarmTimerEnabled(false);
+    panel.Show(vbModal);
+}
+
+} // namespace tonvale

@@ -1,0 +1,92 @@
+// The record panel: start time on a 12-hour clock, duration, target file and "Activate". Its
+// controls are the only store of the schedule; closing it by the user applies them (arms or
+// disarms). The alarm arithmetic writes the application-wide variables of AppModule.
+#pragma once
+
+#include "recorder/AppModule.h"
+#include "schedule/ScheduleHost.h"
+
+#include "forms/CheckBox.h"
+#include "forms/CommandButton.h"
+#include "forms/CommonDialog.h"
+#include "forms/Form.h"
+#include "forms/Frame.h"
+#include "forms/Label.h"
+#include "forms/TextBox.h"
+#include "forms/VScrollBar.h"
+
+#include <cstdint>
+
+namespace tonvale {
+
+class Form2 : public tv::forms::Form {
+public:
+    Form2(AppModule& module, ScheduleHost& host);
+
+    // "$HOME/AutoRec.wav": the home folder stands where a drive root would.
+    static QString defaultTargetFile();
+
+    // Arms the schedule from the current clock and the panel's settings.
+    void SetAlarm();
+    // glSecondsToAlarm from the start time a and the time of day s (seconds since midnight).
+    void AlarmDuration(std::int32_t& a, std::int32_t& s);
+    // Duration hours * 3600 + minutes * 60 + seconds, from VScroll5..VScroll7.
+    std::int32_t recordingDurationSeconds() const;
+
+    void VScroll1_Change();
+    void VScroll2_Change();
+    void VScroll3_Change();
+    void VScroll4_Change();
+    void VScroll5_Change();
+    void VScroll6_Change();
+    void VScroll7_Change();
+    void Command1_Click();
+    void Form_QueryUnload(std::int16_t& Cancel, std::int16_t UnloadMode) override;
+
+    // Declared in the order of construction: containers before their controls.
+    tv::forms::Frame Frame1;
+    tv::forms::Frame Frame2;
+    tv::forms::Frame Frame3;
+    tv::forms::Frame Frame4;
+    tv::forms::Label Label1;
+    tv::forms::Label Label2;
+    tv::forms::Label Label3;
+    tv::forms::Label Label4;
+    tv::forms::Label Label5;
+    tv::forms::Label Label6;
+    tv::forms::Label Label7;
+    tv::forms::TextBox Text1;
+    tv::forms::TextBox Text2;
+    tv::forms::TextBox Text3;
+    tv::forms::TextBox Text4;
+    tv::forms::TextBox Text5;
+    tv::forms::TextBox Text6;
+    tv::forms::TextBox Text7;
+    tv::forms::TextBox Text8;
+    tv::forms::VScrollBar VScroll1;
+    tv::forms::VScrollBar VScroll2;
+    tv::forms::VScrollBar VScroll3;
+    tv::forms::VScrollBar VScroll4;
+    tv::forms::VScrollBar VScroll5;
+    tv::forms::VScrollBar VScroll6;
+    tv::forms::VScrollBar VScroll7;
+    tv::forms::CheckBox Check1;
+    tv::forms::CommandButton Command1;
+    tv::forms::CommonDialog CommonDialog1;
+
+private:
+    void ClockToSeconds();
+    void StartTimeToSeconds();
+    void applyDesign();
+    void applyTabOrder();
+    void applySettings();
+
+    AppModule& m_module;
+    ScheduleHost& m_host;
+};
+
+// GlassTime's release: disarms a waiting schedule and shows the panel modally; returns when the
+// panel is hidden again.
+void openRecordPanel(Form2& panel, ScheduleHost& host);
+
+} // namespace tonvale
