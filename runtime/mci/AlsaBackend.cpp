@@ -10,8 +10,9 @@ namespace tv::mci {
 
 namespace {
 
-    // Capture reads a quarter of this at a time; it bounds how long "stop" waits for the thread.
-    constexpr unsigned captureLatencyUs = 200000;
+    // Capture reads a quarter of this at a time, which bounds how long "stop" waits for the thread;
+    // fewer, larger reads keep the cost of a long recording near that of arecord.
+    constexpr unsigned captureLatencyUs = 500000;
     constexpr unsigned playbackLatencyUs = 100000;
 
     class AlsaStream : public AudioStream {
