@@ -61,6 +61,10 @@ bool PointerMove::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
         if (watched->isWidgetType()) {
             auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->buttons() == Qt::NoButton) {
+                finish(); // the release went elsewhere; never drag a window with no button held
+                return false;
+            }
             window->move(startPosition + (mouse->globalPosition().toPoint() - startPointer));
             return true;
         }

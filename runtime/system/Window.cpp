@@ -4,6 +4,7 @@
 
 #include "PointerMove.h"
 #include "PressTracker.h"
+#include "X11Connection.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -66,7 +67,9 @@ namespace {
         if (QGuiApplication::mouseButtons() == Qt::NoButton)
             return; // the press is over already; a follow-the-pointer move would never end
         topLevel->winId();
-        if (QWindow* window = topLevel->windowHandle(); window && window->startSystemMove())
+        std::optional<X11Connection> x11 = X11Connection::current();
+        bool managerCanMove = !x11 || x11->windowManagerRunning();
+        if (QWindow* window = topLevel->windowHandle(); managerCanMove && window && window->startSystemMove())
             return;
         PointerMove::start(topLevel);
     }

@@ -13,6 +13,10 @@ struct X11Connection {
     xcb_window_t root = 0;
 
     static std::optional<X11Connection> current();
+
+    // True while a window manager announces itself with a living check window. One that has
+    // ended leaves its root properties behind, and a move handed to it would never happen.
+    bool windowManagerRunning() const;
 };
 
 } // namespace tv::sys

@@ -96,5 +96,11 @@ bool XClient::windowManagerRunning()
         xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, screen->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr),
         &std::free);
-    return property && xcb_get_property_value_length(property.get()) == 4;
+    if (!property || xcb_get_property_value_length(property.get()) != 4)
+        return false;
+    // A manager that has ended leaves the property behind; only a living check window counts.
+    xcb_window_t check = *static_cast<xcb_window_t*>(xcb_get_property_value(property.get()));
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, check), nullptr), &std::free);
+    return attributes != nullptr;
 }

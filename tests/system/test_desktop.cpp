@@ -284,41 +284,52 @@ TEST_F(DesktopTest, OutlineDrawnTwiceLeavesTheScreenAsBefore)
     EXPECT_FALSE(DrawFocusRectOnScreen(RECT { 10, 10, 5, 50 }));
 }
 
-// Runs last in this file: the window manager stays for the rest of the process's tests.
-TEST_F(DesktopTest, CaptionPressHandsTheMoveToTheWindowManager)
+namespace {
+// Drags the window by (100, 80) from a point inside it, pausing so that a window manager that
+// grabs the pointer on our request sees every step.
+bool dragBy100And80(const QWidget& window)
+{
+    const QPoint start = window.pos() + QPoint(50, 50);
+    return xdotool({ "mousemove", QString::number(start.x()), QString::number(start.y()), "sleep", "0.2", "mousedown",
+        "1", "sleep", "0.3", "mousemove_relative", "--", "30", "20", "sleep", "0.2", "mousemove_relative", "--", "70",
+        "60", "sleep", "0.3", "mouseup", "1" });
+}
+} // namespace
+
+TEST_F(DesktopTest, CaptionPressHandsTheMoveToTheWindowManagerWhileOneRuns)
 {
     ASSERT_FALSE(other->windowManagerRunning());
-    QProcess manager;
-    manager.start("openbox", { "--sm-disable" });
-    if (!manager.waitForStarted())
-        GTEST_SKIP() << "openbox is not installed";
-    struct Stop {
-        QProcess& process;
-        ~Stop()
-        {
-            process.terminate();
-            if (!process.waitForFinished(5000))
-                process.kill();
-            process.waitForFinished();
-        }
-    } stop { manager };
-    ASSERT_TRUE(waitUntil([&] { return other->windowManagerRunning(); }));
-
     CaptionlessWindow dragged;
     dragged.setWindowFlags(Qt::FramelessWindowHint);
-    dragged.setGeometry(100, 100, 200, 150);
-    dragged.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dragged));
     QPoint before;
-    ASSERT_TRUE(waitUntil([&] {
+    {
+        QProcess manager;
+        manager.start("openbox", { "--sm-disable" });
+        if (!manager.waitForStarted())
+            GTEST_SKIP() << "openbox is not installed";
+        struct Stop {
+            QProcess& process;
+            ~Stop()
+            {
+                process.kill(); // as if it crashed: nothing of its own cleans up
+                process.waitForFinished();
+            }
+        } stop { manager };
+        ASSERT_TRUE(waitUntil([&] { return other->windowManagerRunning(); }));
+
+        dragged.setGeometry(100, 100, 200, 150);
+        dragged.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dragged));
+        ASSERT_TRUE(waitUntil([&] { return dragged.isActiveWindow(); }));
         before = dragged.pos();
-        return dragged.isActiveWindow();
-    }));
-    // The window manager grabs the pointer once it has our request; the pauses let it see
-    // each step of the drag.
-    ASSERT_TRUE(xdotool({ "mousemove", QString::number(before.x() + 50), QString::number(before.y() + 50), "sleep",
-        "0.2", "mousedown", "1", "sleep", "0.3", "mousemove_relative", "--", "30", "20", "sleep", "0.2",
-        "mousemove_relative", "--", "70", "60", "sleep", "0.3", "mouseup", "1" }));
+        ASSERT_TRUE(dragBy100And80(dragged));
+        EXPECT_TRUE(waitUntil([&] { return dragged.pos() == before + QPoint(100, 80); }))
+            << dragged.pos().x() << "," << dragged.pos().y() << " from " << before.x() << "," << before.y();
+    }
+    // The manager has died and left its properties on the root window: we follow the pointer.
+    ASSERT_FALSE(other->windowManagerRunning());
+    before = dragged.pos();
+    ASSERT_TRUE(dragBy100And80(dragged));
     EXPECT_TRUE(waitUntil([&] { return dragged.pos() == before + QPoint(100, 80); }))
         << dragged.pos().x() << "," << dragged.pos().y() << " from " << before.x() << "," << before.y();
 }
