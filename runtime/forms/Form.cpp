@@ -200,7 +200,14 @@ void Form::setWindowState(std::int16_t state)
 
 void Form::setScaleMode(std::int16_t mode)
 {
+    m_scale.setPixelSize(size());
     m_scale.setScaleMode(mode);
+}
+
+const ScaleSystem& Form::scale() const
+{
+    m_scale.setPixelSize(size());
+    return m_scale;
 }
 
 float Form::Left() const

@@ -2,6 +2,7 @@
 
 #include "EventRaise.h"
 #include "RasterOps.h"
+#include "gdi/Gdi.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -81,6 +82,20 @@ PictureBox::PictureBox(QWidget* container)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_image = QImage(QSize(1, 1), QImage::Format_RGB32);
     erase();
+}
+
+PictureBox::~PictureBox()
+{
+    if (m_dc)
+        gdi::DeleteDC(m_dc);
+}
+
+gdi::HDC PictureBox::hDC()
+{
+    syncImage();
+    if (!m_dc)
+        m_dc = gdi::CreateDCForImage(&m_image);
+    return m_dc;
 }
 
 void PictureBox::setPicture(gdi::PicturePtr picture)

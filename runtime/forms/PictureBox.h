@@ -9,6 +9,7 @@
 #include "OleColor.h"
 #include "ScaleSystem.h"
 #include "gdi/Font.h"
+#include "gdi/GdiTypes.h"
 #include "gdi/Picture.h"
 
 #include <QImage>
@@ -66,6 +67,7 @@ enum class LineShape { Line, Box, FilledBox };
 class PictureBox : public Control {
 public:
     explicit PictureBox(QWidget* container);
+    ~PictureBox() override;
 
     // The picture shown behind the drawings. Setting it (or BackColor) erases the drawings: the
     // image becomes the back colour with the picture at the top-left. Raises Change.
@@ -160,6 +162,9 @@ public:
     float TextWidth(const QString& text) const;
     float TextHeight(const QString& text) const;
     void Refresh();
+    // A device context that draws into the persistent image, made on first use and deleted with
+    // the box. What is drawn through it shows after Refresh.
+    gdi::HDC hDC();
 
     // Kept for the form data and returned as set.
     std::int16_t LinkMode() const { return m_linkMode; }
@@ -227,6 +232,7 @@ private:
     float m_currentX { 0 };
     float m_currentY { 0 };
     bool m_pressed { false };
+    gdi::HDC m_dc { 0 };
 
     std::int16_t m_linkMode { 0 };
     QString m_linkTopic;

@@ -7,6 +7,7 @@
 #include "forms/Resources.h"
 #include "forms/ScaleSystem.h"
 #include "forms/Screen.h"
+#include "gdi/Gdi.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,18 @@ TEST_F(PictureBoxDrawing, PointIsMinusOneOutsideAndSystemColoursResolve)
     EXPECT_EQ(pixel(0, 0), std::int32_t(RGB(192, 192, 192)));
     EXPECT_EQ(resolveOleColor(vbWindowText), RGB(0, 0, 0));
     EXPECT_EQ(resolveOleColor(0x800000FFu), 0u);
+}
+
+TEST_F(PictureBoxDrawing, TheDeviceContextDrawsIntoThePersistentImage)
+{
+    const auto dc = box.hDC();
+    ASSERT_NE(dc, 0);
+    EXPECT_EQ(box.hDC(), dc);
+    tv::gdi::SetPixel(dc, 3, 2, tv::gdi::RGB(1, 2, 3));
+    EXPECT_EQ(pixel(3, 2), std::int32_t(RGB(1, 2, 3)));
+    box.setBoundsTwips(0, 0, 300, 180); // the context follows the grown image
+    tv::gdi::SetPixel(dc, 15, 9, tv::gdi::RGB(4, 5, 6));
+    EXPECT_EQ(pixel(15, 9), std::int32_t(RGB(4, 5, 6)));
 }
 
 TEST_F(PictureBoxDrawing, LinesAndBoxesFollowDrawModeAndReachTheirEnds)
