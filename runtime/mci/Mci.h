@@ -3,6 +3,16 @@
 // recording (streamed to a WAV file in the user's cache folder) or a WAV file opened for playback.
 // Every call returns an error number (0 for success) and writes its reply, NUL-terminated, into
 // the caller's buffer without ever passing replyLength. Safe to call from any thread.
+//
+// Commands (keywords ignore letter case; a quoted word is always data, never a keyword):
+//   open new type waveaudio alias A       a recording, 44100 Hz, 16-bit, 2 channels
+//   open "PATH" [type waveaudio] [alias A] a WAV file for playback (alias defaults to PATH)
+//   record A | play A | stop A | close A | close all
+//   save A "PATH"                         stops a running recording first; the recording stays
+//   set A time format ms|milliseconds|bytes|samples
+//   status A length|position|mode|ready|time format|channels|samplespersec|bitspersample
+// "play" returns at once; "status A mode" replies "playing", "recording", "stopped" or "not ready"
+// (the device failed; the next "stop" returns MCIERR_HARDWARE, what was recorded can be saved).
 #pragma once
 
 #include "MciError.h"
