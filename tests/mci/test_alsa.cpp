@@ -37,18 +37,21 @@ namespace {
     {
         ASSERT_EQ(run("open new type waveaudio alias capture"), 0u);
         ASSERT_EQ(run("record capture"), 0u);
-        EXPECT_TRUE(eventually([] { return std::stoul("0" + send("status capture length").reply) >= 1000; }));
+        EXPECT_TRUE(eventually([] { return std::stoul("0" + send("status capture length").reply) >= 2000; }));
         EXPECT_EQ(run("stop capture"), 0u);
         fs::path target = folder / "take 1.wav";
         ASSERT_EQ(run("save capture " + quotePath(target.string())), 0u);
         EXPECT_EQ(run("close capture"), 0u);
 
         WavContents wav = readWav(target);
-        ASSERT_GE(wav.frames(), 44100);
+        ASSERT_GE(wav.frames(), 88200);
         EXPECT_EQ(wav.rate, 44100);
         EXPECT_EQ(wav.channels, 2);
+        // The capture holds the file's tone from its first frame; after the file's end comes
+        // the null PCM's own data.
+        EXPECT_TRUE(std::equal(toneSamples.begin(), toneSamples.end(), wav.samples.begin()));
+        wav.samples.resize(toneSamples.size());
         EXPECT_GT(toneShare(wav, 440), 0.9);
-        EXPECT_TRUE(std::equal(toneSamples.begin(), toneSamples.begin() + 88200, wav.samples.begin()));
     }
 
     TEST_F(AlsaTest, PlayedFileArrivesByteExactAtTheSink)
