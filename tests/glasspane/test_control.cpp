@@ -1,0 +1,221 @@
+// The control as a host sees it: loaded from GlassPane.ocx through the component layer, driven by
+// dispatch id, its surface's shape (the window mask) checked pixel by pixel.
+#include "ControlHost.h"
+
+#include "system/Window.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace glasspane::testing;
+using tv::com::Variant;
+
+namespace {
+
+bool shows(QWidget* surface, QPoint point)
+{
+    return surface->mask().isEmpty() ? surface->rect().contains(point) : surface->mask().contains(point);
+}
+
+int g_setRedrawOff = 0;
+tv::sys::LONG g_previousProcedure = 0;
+
+tv::sys::LRESULT countingProcedure(
+    tv::sys::HWND hwnd, tv::sys::UINT message, tv::sys::WPARAM wParam, tv::sys::LPARAM lParam)
+{
+    if (message == tv::sys::WM_SETREDRAW && wParam == 0)
+        ++g_setRedrawOff;
+    return tv::sys::CallWindowProcA(g_previousProcedure, hwnd, message, wParam, lParam);
+}
+
+void processEventsFor(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+class ControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(host.loaded()) << host.failure.toStdString();
+        ASSERT_EQ(host.loadGreyKey(), tv::com::S_OK);
+    }
+    ControlHost host;
+};
+
+} // namespace
+
+TEST_F(ControlTest, PaintPictureShowsThePictureWithItsGreyCutOut)
+{
+    ASSERT_EQ(host.paint(greyPicture()), tv::com::S_OK);
+    QWidget* surface = host.surface();
+    EXPECT_TRUE(shows(surface, { 10, 10 }));
+    EXPECT_TRUE(shows(surface, { 29, 29 }));
+    EXPECT_FALSE(shows(surface, { 9, 10 }));
+    EXPECT_FALSE(shows(surface, { 30, 29 }));
+    EXPECT_FALSE(shows(surface, { 0, 0 }));
+    EXPECT_EQ(surface->grab().toImage().pixel(15, 15), qRgb(255, 0, 0));
+    // Point reads the inner image, also where the pixel is cut out (coordinates in twips).
+    auto grey = host.call(kPoint, { Variant(float(2 * 15)), Variant(float(2 * 15)) });
+    ASSERT_TRUE(grey);
+    EXPECT_EQ(grey->toI4().value(), kGreyColour);
+}
+
+TEST_F(ControlTest, ClsWithoutPictureCutsOutTheWholeControl)
+{
+    ASSERT_EQ(host.paint(greyPicture()), tv::com::S_OK);
+    ASSERT_TRUE(host.call(kCls));
+    for (QPoint point : { QPoint(0, 0), QPoint(15, 15), QPoint(49, 47) })
+        EXPECT_FALSE(shows(host.surface(), point)) << point.x() << "," << point.y();
+    EXPECT_EQ(host.surface()->childAt(15, 15), nullptr);
+}
+
+TEST_F(ControlTest, AutoRedrawFalseHoldsTheSurfaceUntilRefresh)
+{
+    ASSERT_EQ(host.let(kAutoRedraw, Variant(false)), tv::com::S_OK);
+    ASSERT_EQ(host.paint(greyPicture()), tv::com::S_OK);
+    EXPECT_FALSE(shows(host.surface(), { 15, 15 })); // Image has it, the surface not yet
+    auto red = host.call(kPoint, { Variant(float(15 * 15)), Variant(float(15 * 15)) });
+    EXPECT_EQ(red->toI4().value(), 0x0000FF);
+    ASSERT_TRUE(host.call(kRefresh));
+    EXPECT_TRUE(shows(host.surface(), { 15, 15 }));
+}
+
+TEST_F(ControlTest, RefreshWithAutoRedrawDoesNotReapplyTheImage)
+{
+    const tv::sys::HWND window = tv::sys::hwndFor(host.surface());
+    g_previousProcedure = tv::sys::SetWindowLongA(window, tv::sys::GWL_WNDPROC, countingProcedure);
+    ASSERT_NE(g_previousProcedure, 0);
+    g_setRedrawOff = 0;
+    ASSERT_TRUE(host.call(kRefresh));
+    EXPECT_EQ(g_setRedrawOff, 0);
+    ASSERT_EQ(host.paint(greyPicture()), tv::com::S_OK);
+    EXPECT_EQ(g_setRedrawOff, 1);
+}
+
+TEST_F(ControlTest, TwoCanvasReadsGiveOneDeferredRefresh)
+{
+    const tv::sys::HWND window = tv::sys::hwndFor(host.surface());
+    g_previousProcedure = tv::sys::SetWindowLongA(window, tv::sys::GWL_WNDPROC, countingProcedure);
+    g_setRedrawOff = 0;
+    auto first = host.get(kCanvas);
+    auto second = host.get(kCanvas);
+    ASSERT_TRUE(first && second);
+    auto canvas = first->toObject().value();
+    Variant line[] { Variant(0.0f), Variant(0.0f), Variant(float(49 * 15)), Variant(float(47 * 15)),
+        Variant(std::int32_t(0x00FF00)), Variant(u"BF") };
+    ASSERT_TRUE(tv::com::callMethod(*canvas, QStringLiteral("Line"), line));
+    EXPECT_EQ(g_setRedrawOff, 0); // nothing reaches the surface before the tick
+    processEventsFor(50);
+    EXPECT_EQ(g_setRedrawOff, 1);
+    EXPECT_TRUE(shows(host.surface(), { 25, 25 }));
+}
+
+TEST_F(ControlTest, TransparentColorLetKeepsCuttingTheLoadedColour)
+{
+    host.surface()->resize(60, 60);
+    ASSERT_EQ(host.setRef(kPicture, Variant(greyPicture())), tv::com::S_OK);
+    EXPECT_FALSE(shows(host.surface(), { 55, 55 })); // outside the picture: the grey background
+    ASSERT_EQ(host.let(kTransparentColor, Variant(std::int32_t(0x00FF00))), tv::com::S_OK);
+    EXPECT_EQ(host.get(kTransparentColor)->toI4().value(), 0x00FF00);
+    EXPECT_FALSE(shows(host.surface(), { 2, 2 })); // the picture's grey is still cut out
+    EXPECT_TRUE(shows(host.surface(), { 55, 55 })); // the new background is not
+    EXPECT_EQ(host.surface()->grab().toImage().pixel(55, 55), qRgb(0, 255, 0));
+}
+
+TEST_F(ControlTest, OpaqueBackStyleShowsTheWholeRectangle)
+{
+    ASSERT_EQ(host.paint(greyPicture()), tv::com::S_OK);
+    ASSERT_EQ(host.let(kBackStyle, Variant(std::int16_t(1))), tv::com::S_OK);
+    EXPECT_TRUE(shows(host.surface(), { 0, 0 }));
+    EXPECT_EQ(host.surface()->grab().toImage().pixel(1, 1), kGrey);
+}
+
+TEST_F(ControlTest, BorderStyleAndScaleModeRaiseResize)
+{
+    const int before = host.site->count(kEventResize);
+    ASSERT_EQ(host.let(kBorderStyle, Variant(std::int16_t(1))), tv::com::S_OK);
+    EXPECT_EQ(host.site->count(kEventResize), before + 1);
+    ASSERT_EQ(host.let(kScaleMode, Variant(std::int16_t(3))), tv::com::S_OK);
+    EXPECT_EQ(host.site->count(kEventResize), before + 2);
+    EXPECT_EQ(host.site->changed.back(), QStringLiteral("ScaleMode"));
+}
+
+TEST_F(ControlTest, ReplaceColorSwapsTheKeyColourOnTheSurface)
+{
+    ASSERT_EQ(host.let(kScaleMode, Variant(std::int16_t(3))), tv::com::S_OK);
+    ASSERT_EQ(host.paint(greyPicture()), tv::com::S_OK);
+    ASSERT_TRUE(host.call(kReplaceColor, { Variant(std::int32_t(0x0000FF)), Variant(kGreyColour) }));
+    EXPECT_FALSE(shows(host.surface(), { 15, 15 })); // the red square is now the key colour
+}
+
+struct DispatchErrorCase {
+    const char* what;
+    tv::com::DISPID id;
+    std::uint16_t flags;
+    std::vector<Variant> arguments;
+    tv::com::HResult expected;
+};
+
+class DispatchErrors : public ::testing::TestWithParam<DispatchErrorCase> { };
+
+TEST_P(DispatchErrors, FailWithTheirCodeAndChangeNothing)
+{
+    ControlHost host;
+    ASSERT_TRUE(host.loaded()) << host.failure.toStdString();
+    ASSERT_EQ(host.control->InitNew(), tv::com::S_OK);
+    const std::size_t notifications = host.site->changed.size();
+    std::vector<Variant> arguments = GetParam().arguments;
+    tv::com::ExceptionInfo exception;
+    tv::com::HResult code = host.dispatch->Invoke(GetParam().id, GetParam().flags, arguments, nullptr, &exception);
+    if (code == tv::com::DISP_E_EXCEPTION)
+        code = exception.code;
+    EXPECT_EQ(code, GetParam().expected);
+    EXPECT_EQ(host.site->changed.size(), notifications);
+}
+
+INSTANTIATE_TEST_SUITE_P(Control, DispatchErrors,
+    ::testing::Values(
+        DispatchErrorCase { "unknown member", 0x12345, tv::com::DISPATCH_METHOD, {}, tv::com::DISP_E_MEMBERNOTFOUND },
+        DispatchErrorCase { "enum above 32767", kBackStyle, tv::com::DISPATCH_PROPERTYPUT,
+            { Variant(std::int32_t(32768)) }, tv::com::DISP_E_OVERFLOW },
+        DispatchErrorCase { "enum below -32768", kScaleMode, tv::com::DISPATCH_PROPERTYPUT,
+            { Variant(std::int32_t(-32769)) }, tv::com::DISP_E_OVERFLOW },
+        DispatchErrorCase { "enum out of its range", kBorderStyle, tv::com::DISPATCH_PROPERTYPUT,
+            { Variant(std::int16_t(2)) }, tv::com::HResult(0x800A017Cu) },
+        DispatchErrorCase { "text for a number", kTransparentColor, tv::com::DISPATCH_PROPERTYPUT, { Variant(u"grey") },
+            tv::com::DISP_E_TYPEMISMATCH },
+        DispatchErrorCase { "let of a read-only property", kImage, tv::com::DISPATCH_PROPERTYPUT,
+            { Variant(std::int32_t(0)) }, tv::com::DISP_E_MEMBERNOTFOUND },
+        DispatchErrorCase { "PaintPicture without Y1", kPaintPicture, tv::com::DISPATCH_METHOD,
+            { Variant(greyPicture()), Variant(0.0f) }, tv::com::DISP_E_BADPARAMCOUNT },
+        DispatchErrorCase { "PaintPicture with a text as picture", kPaintPicture, tv::com::DISPATCH_METHOD,
+            { Variant(u"pic"), Variant(0.0f), Variant(0.0f) }, tv::com::DISP_E_TYPEMISMATCH },
+        DispatchErrorCase { "Scale_ with one corner", 0x6003003B, tv::com::DISPATCH_METHOD,
+            { Variant(0.0f), Variant(0.0f) }, tv::com::HResult(0x800A0005u) }),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+TEST(ControlLibrary, ExportsAndClassFactory)
+{
+    auto library = tv::com::ComponentLibrary::open(QStringLiteral(TONVALE_BINARY_DIR "/bin/GlassPane.ocx"));
+    ASSERT_TRUE(library) << library.error().toString().toStdString();
+    EXPECT_EQ((*library)->getClassFactory(guid(glasspane::IID__GlassPane)).error(), tv::com::CLASS_E_CLASSNOTAVAILABLE);
+    {
+        auto control = (*library)->create<tv::com::Control>(guid(glasspane::CLSID_GlassPane));
+        ASSERT_TRUE(control);
+        EXPECT_EQ((*library)->canUnloadNow(), tv::com::S_FALSE);
+        EXPECT_NE((*control)->QueryInterface(guid(glasspane::IID__GlassPane)), nullptr);
+    }
+    EXPECT_EQ((*library)->canUnloadNow(), tv::com::S_OK);
+}
