@@ -7,8 +7,8 @@ namespace tv::forms {
 
 Frame::Frame(QWidget* container)
     : Control(container)
-    , m_box(new QGroupBox(this))
 {
+    m_box = new QGroupBox(this);
 }
 
 QString Frame::Caption() const

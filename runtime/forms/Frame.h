@@ -20,7 +20,7 @@ protected:
     void childEvent(QChildEvent* event) override;
 
 private:
-    QGroupBox* m_box;
+    QGroupBox* m_box { nullptr };
 };
 
 } // namespace tv::forms

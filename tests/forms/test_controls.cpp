@@ -1,12 +1,17 @@
 // Mouse button and shift mapping, command buttons pressed from code, and the scroll bar's change
 // rules with a top end larger than its bottom end.
+#include "forms/CheckBox.h"
 #include "forms/CommandButton.h"
 #include "forms/Form.h"
+#include "forms/Frame.h"
+#include "forms/Label.h"
 #include "forms/PictureBox.h"
 #include "forms/Screen.h"
+#include "forms/TextBox.h"
 #include "forms/VScrollBar.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -109,6 +114,52 @@ TEST(CommandButton, ValueTrueRunsClickAtOnceEvenWhenHidden)
     button.setValue(false);
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(button.Visible());
+}
+
+TEST(Containers, PressesOnALabelStayWithItAndFrameChildrenArePlacedInTwips)
+{
+    Screen::setTwipsPerPixelForTesting(15, 15);
+    Form form;
+    form.setScaleMode(vbPixels);
+    int formPresses = 0;
+    form.MouseDown = [&](std::int16_t, std::int16_t, float, float) { ++formPresses; };
+    Label label(&form);
+    label.setBoundsTwips(150, 1005, 1215, 255);
+    float labelX = 0;
+    label.MouseDown = [&](std::int16_t, std::int16_t, float x, float) { labelX = x; };
+    send(&label, QEvent::MouseButtonPress, { 4, 4 }, Qt::LeftButton, Qt::LeftButton);
+    send(&form, QEvent::MouseButtonPress, { 150, 4 }, Qt::RightButton, Qt::RightButton);
+    EXPECT_EQ(formPresses, 1);
+    EXPECT_FLOAT_EQ(labelX, 4); // the form's units: pixels
+
+    Frame frame(&form);
+    frame.setBoundsTwips(3000, 1790, 2055, 735);
+    CheckBox check(&frame);
+    check.setBoundsTwips(120, 290, 1335, 255);
+    EXPECT_EQ(check.geometry(), QRect(8, 19, 89, 17));
+    EXPECT_FLOAT_EQ(check.Left(), 120);
+    EXPECT_FLOAT_EQ(frame.Left(), 200);
+    Screen::setTwipsPerPixelForTesting(0, 0);
+}
+
+TEST(Controls, CheckBoxRaisesClickOnEveryChangeAndLockedTextBoxesRefuseTyping)
+{
+    Form form;
+    CheckBox check(&form);
+    int clicks = 0;
+    check.Click = [&] { ++clicks; };
+    check.setValue(vbChecked);
+    check.setValue(vbChecked);
+    check.setValue(7);
+    EXPECT_EQ(check.Value(), vbChecked);
+    check.setValue(vbUnchecked);
+    EXPECT_EQ(clicks, 2);
+
+    TextBox text(&form);
+    text.setLocked(true);
+    text.setText(QStringLiteral("AM"));
+    QTest::keyClicks(text.lineEdit(), QStringLiteral("xy"));
+    EXPECT_EQ(text.Text(), QStringLiteral("AM"));
 }
 
 class ScrollBarRules : public ::testing::Test {
