@@ -27,6 +27,9 @@ public:
     // playback moves on, and a playback ends once time has passed beyond the file's length.
     virtual void advance(std::chrono::milliseconds step) = 0;
     virtual std::chrono::milliseconds now() const = 0;
+    // After every command, time moves on by `step` by itself (0, the default, turns this off), so
+    // a loop that polls "status voice1 mode" until the end comes to that end on its own.
+    virtual void advanceAfterEveryCommand(std::chrono::milliseconds step) = 0;
 
     // The next "record" fails: the input cannot be opened (MCIERR_WAVE_INPUTSUNSUITABLE) or it
     // opens but cannot start (MCIERR_HARDWARE). Stays in force until set back to false.

@@ -168,6 +168,13 @@ void SimulatedBackend::commandSent(std::string_view text, std::uint32_t result)
 {
     std::lock_guard lock(m_mutex);
     m_log.push_back({ std::string(text), result });
+    advance(m_stepAfterCommand);
+}
+
+void SimulatedBackend::advanceAfterEveryCommand(std::chrono::milliseconds step)
+{
+    std::lock_guard lock(m_mutex);
+    m_stepAfterCommand = step;
 }
 
 void SimulatedBackend::advance(std::chrono::milliseconds step)

@@ -23,6 +23,7 @@ public:
 
     void advance(std::chrono::milliseconds step) override;
     std::chrono::milliseconds now() const override;
+    void advanceAfterEveryCommand(std::chrono::milliseconds step) override;
     void failInputOpen(bool fail) override;
     void failInputStart(bool fail) override;
     void failOutputOpen(bool fail) override;
@@ -37,6 +38,7 @@ public:
 private:
     mutable std::recursive_mutex m_mutex;
     std::chrono::milliseconds m_now { 0 };
+    std::chrono::milliseconds m_stepAfterCommand { 0 };
     bool m_failInputOpen = false;
     bool m_failInputStart = false;
     bool m_failOutputOpen = false;

@@ -195,6 +195,19 @@ namespace {
         EXPECT_EQ(send("status voice1 mode").reply, "stopped");
     }
 
+    TEST_F(CommandTest, PollingLoopEndsWhenTimeMovesOnAfterEveryCommand)
+    {
+        fs::path path = record(1000ms, "take.wav");
+        audio->advanceAfterEveryCommand(10ms);
+        ASSERT_EQ(run("open " + quotePath(path.string()) + " type waveaudio alias voice1"), 0u);
+        ASSERT_EQ(run("play voice1"), 0u);
+        int queries = 1;
+        while (send("status voice1 mode").reply == "playing")
+            ASSERT_LT(++queries, 1000);
+        EXPECT_EQ(queries, 101);
+        EXPECT_EQ(audio->now(), 1000ms + 10ms * (queries + 2));
+    }
+
     TEST_F(CommandTest, CommandLogHoldsTheExactTextsAndResults)
     {
         audio->clearCommandLog();

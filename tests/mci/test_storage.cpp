@@ -142,6 +142,15 @@ namespace {
         EXPECT_EQ(WavReader::open(folder / "sound.flac").error(), Error::InvalidFile);
         EXPECT_EQ(WavReader::open(folder / "broken.wav").error(), Error::InvalidFile);
         EXPECT_EQ(WavReader::open("/dev/null").error(), Error::FileRead);
+        // Refusals close what they opened.
+        auto openFiles
+            = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()); };
+        auto before = openFiles();
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_FALSE(WavReader::open(folder / "sound.flac").has_value());
+            EXPECT_FALSE(WavReader::open(folder / "broken.wav").has_value());
+        }
+        EXPECT_EQ(openFiles(), before);
     }
 
 } // namespace
