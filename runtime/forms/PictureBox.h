@@ -77,6 +77,7 @@ public:
     gdi::PicturePtr Image() const;
     const QImage& image() const;
 
+    // Drawings always land in the image; without AutoRedraw the screen shows them at Refresh.
     bool AutoRedraw() const { return m_autoRedraw; }
     void setAutoRedraw(bool value) { m_autoRedraw = value; }
     // 0 none, 1 fixed single.

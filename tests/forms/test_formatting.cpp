@@ -2,6 +2,7 @@
 // on a settable clock.
 #include "forms/Format.h"
 #include "forms/Runtime.h"
+#include "forms/Screen.h"
 #include "system/Clock.h"
 
 #include <QRegularExpression>
@@ -66,6 +67,18 @@ TEST(Clock, NowAndDateDiffFollowTheSettableSourceInWholeSeconds)
     EXPECT_EQ(DateDiff(Now(), start), -75);
     EXPECT_EQ(Time(), timeText(QTime(0, 1, 13)));
     tv::sys::Clock::setSource({});
+}
+
+} // namespace
+
+namespace {
+
+// Run once as it is (96 DPI: 15) and once with QT_FONT_DPI=120 (12).
+TEST(ScreenFactors, TwipsPerPixelFollowTheLogicalDpi)
+{
+    const int dpi = qEnvironmentVariableIsSet("QT_FONT_DPI") ? qEnvironmentVariableIntValue("QT_FONT_DPI") : 96;
+    EXPECT_FLOAT_EQ(tv::forms::Screen::TwipsPerPixelX(), 1440.0f / float(dpi));
+    EXPECT_FLOAT_EQ(tv::forms::Screen::TwipsPerPixelY(), 1440.0f / float(dpi));
 }
 
 } // namespace
