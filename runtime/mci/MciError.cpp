@@ -19,7 +19,7 @@ namespace {
             "The command contains an unrecognized keyword." },
         ErrorText { Error::UnrecognizedCommand, "MCIERR_UNRECOGNIZED_COMMAND", "Unknown command." },
         ErrorText { Error::Hardware, "MCIERR_HARDWARE", "The sound device failed." },
-        ErrorText { Error::InvalidDeviceName, "MCIERR_INVALID_DEVICE_NAME", "The specified device is not open." },
+        ErrorText { Error::InvalidDeviceName, "MCIERR_INVALID_DEVICE_NAME", "No device is open under this name." },
         ErrorText { Error::OutOfMemory, "MCIERR_OUT_OF_MEMORY", "Not enough memory for this command." },
         ErrorText { Error::DeviceOpen, "MCIERR_DEVICE_OPEN", "The device is already open." },
         ErrorText { Error::CannotLoadDriver, "MCIERR_CANNOT_LOAD_DRIVER", "No driver for this device type." },
@@ -30,7 +30,7 @@ namespace {
         ErrorText { Error::MissingParameter, "MCIERR_MISSING_PARAMETER", "The command needs a parameter." },
         ErrorText {
             Error::UnsupportedFunction, "MCIERR_UNSUPPORTED_FUNCTION", "This device cannot carry out the command." },
-        ErrorText { Error::FileNotFound, "MCIERR_FILE_NOT_FOUND", "The specified file was not found." },
+        ErrorText { Error::FileNotFound, "MCIERR_FILE_NOT_FOUND", "The file was not found." },
         ErrorText { Error::DeviceNotReady, "MCIERR_DEVICE_NOT_READY", "The device is not ready." },
         ErrorText { Error::Internal, "MCIERR_INTERNAL", "Internal error of the sound service." },
         ErrorText { Error::ExtensionNotFound, "MCIERR_EXTENSION_NOT_FOUND", "No device type for this file name." },

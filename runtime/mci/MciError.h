@@ -62,7 +62,7 @@ std::string_view errorName(Error error);
 // "MCIERR_FILE_NOT_FOUND (275)"
 std::string errorLabel(Error error);
 std::string errorLabel(std::uint32_t number);
-// A sentence for the user: "The specified file was not found."
+// A sentence for the user: "The file was not found."
 std::string_view errorMessage(Error error);
 bool isKnownError(std::uint32_t number);
 

@@ -92,7 +92,7 @@ namespace {
         EXPECT_EQ(errorLabel(12345u), "MCIERR_UNKNOWN (12345)");
         char buffer[8];
         EXPECT_TRUE(mciGetErrorStringA(MCIERR_FILE_NOT_FOUND, buffer, sizeof buffer));
-        EXPECT_STREQ(buffer, "The spe");
+        EXPECT_STREQ(buffer, "The fil");
         EXPECT_FALSE(mciGetErrorStringA(1, buffer, sizeof buffer));
     }
 
