@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!written)
         return 0; // e.g. a font name whose UTF-8 form grew past 255 bytes
     auto second = PropertyBlock::read(*written);
-    if (second.error || second.properties.size() != first.properties.size())
+    // Names are stored in lower case, so two names that differ only in case may become one.
+    if (second.error || second.properties.size() > first.properties.size())
         std::abort();
     return 0;
 }
