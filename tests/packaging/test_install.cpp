@@ -1,0 +1,234 @@
+// `cmake --install` of this build into a fresh prefix, and what a user then has: the program, its
+// private libraries and GlassPane.ocx that resolve inside the installed tree (never in the build
+// folder), a control the host finds without registration, a valid desktop entry whose program
+// and icon exist, and man pages.
+#include "Guids.h"
+#include "com/ComponentRegistry.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// Readable failure messages; QString lives in the global namespace, where gtest looks for this.
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Outcome run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    Outcome result;
+    if (!process.waitForStarted(-1)) {
+        result.err = process.errorString();
+        return result;
+    }
+    process.waitForFinished(-1);
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+// The environment of a user's shell: the build's library folders must not help the loader.
+QProcessEnvironment userEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LD_LIBRARY_PATH"));
+    environment.remove(QStringLiteral("LD_PRELOAD"));
+    return environment;
+}
+
+QString readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class Installed : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_prefix = new QTemporaryDir();
+        ASSERT_TRUE(s_prefix->isValid());
+        s_install = new Outcome(run(QStringLiteral(TONVALE_CMAKE_COMMAND),
+            { QStringLiteral("--install"), QStringLiteral(TONVALE_BINARY_DIR), QStringLiteral("--prefix"),
+                s_prefix->path() },
+            userEnvironment()));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_install;
+        delete s_prefix;
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(s_install->exitCode, 0) << s_install->out.toStdString() << s_install->err.toStdString();
+    }
+
+    static QString prefix() { return QDir(s_prefix->path()).canonicalPath(); }
+    static QString bin() { return prefix() + QStringLiteral("/" TONVALE_INSTALL_BINDIR); }
+    static QString privateLibs() { return prefix() + QStringLiteral("/" TONVALE_INSTALL_LIBDIR "/tonvale"); }
+    static QString data() { return prefix() + QStringLiteral("/" TONVALE_INSTALL_DATADIR); }
+    static QString man1() { return prefix() + QStringLiteral("/" TONVALE_INSTALL_MANDIR "/man1"); }
+
+    static QStringList programs()
+    {
+        QStringList names { QStringLiteral("tonvale") };
+        if (TONVALE_HAS_REGSVR)
+            names << QStringLiteral("tonvale-regsvr");
+        return names;
+    }
+
+    static inline QTemporaryDir* s_prefix = nullptr;
+    static inline Outcome* s_install = nullptr;
+};
+
+TEST_F(Installed, ProgramsRuntimeAndControlAreInTheirPlaces)
+{
+    for (const QString& name : programs()) {
+        QFileInfo program(bin() + u'/' + name);
+        EXPECT_TRUE(program.isFile() && program.isExecutable()) << program.filePath().toStdString();
+    }
+    for (const char* library : { "libtonvale_system.so", "libtonvale_gdi.so", "libtonvale_mci.so",
+             "libtonvale_forms.so", "libtonvale_com.so", "GlassPane.ocx" }) {
+        QFileInfo file(privateLibs() + u'/' + QLatin1String(library));
+        EXPECT_TRUE(file.isFile() && !file.isSymLink()) << file.filePath().toStdString();
+    }
+    // Nothing else: no test, benchmark or tool of the build reaches a user's PATH.
+    QStringList expected = programs();
+    expected << QStringLiteral("GlassPane.ocx");
+    expected.sort();
+    EXPECT_EQ(QDir(bin()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name), expected);
+}
+
+// What ld.so does for a user: every dependency found, and each of ours taken from the installed
+// tree. A dependency resolved into the build folder would pass on this machine and fail on every
+// other.
+TEST_F(Installed, EveryBinaryFindsItsLibrariesInsideTheInstalledTree)
+{
+    QStringList binaries;
+    for (const QString& name : programs())
+        binaries << bin() + u'/' + name;
+    for (const QFileInfo& file : QDir(privateLibs()).entryInfoList(QDir::Files))
+        binaries << file.filePath();
+    ASSERT_GE(binaries.size(), 8);
+
+    for (const QString& binary : binaries) {
+        SCOPED_TRACE(binary.toStdString());
+        const Outcome ldd = run(QStringLiteral("ldd"), { binary }, userEnvironment());
+        ASSERT_EQ(ldd.exitCode, 0) << ldd.err.toStdString();
+        EXPECT_FALSE(ldd.out.contains(QLatin1String("not found"))) << ldd.out.toStdString();
+        for (const QString& line : ldd.out.split(u'\n')) {
+            if (!line.trimmed().startsWith(QLatin1String("libtonvale_")))
+                continue;
+            const QString resolved = line.section(QStringLiteral("=> "), 1).section(QStringLiteral(" ("), 0, 0);
+            EXPECT_EQ(QFileInfo(resolved).canonicalFilePath().section(u'/', 0, -2), privateLibs()) << line.toStdString();
+        }
+    }
+}
+
+// An unregistered control is looked up in the program's folder. The installed program's folder
+// leads to the real file, and the installed registration tool loads it from there with the
+// installed runtime alone and records the real file as its server.
+TEST_F(Installed, ControlIsFoundBesideTheProgramAndRegistersFromTheTree)
+{
+    const QString control = privateLibs() + QStringLiteral("/GlassPane.ocx");
+    const QFileInfo besideProgram(bin() + QStringLiteral("/GlassPane.ocx"));
+    ASSERT_TRUE(besideProgram.exists()) << besideProgram.filePath().toStdString();
+    EXPECT_EQ(besideProgram.canonicalFilePath(), control);
+
+    if (!TONVALE_HAS_REGSVR)
+        GTEST_SKIP() << "no tonvale-regsvr in this build";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = userEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    const Outcome registration = run(bin() + QStringLiteral("/tonvale-regsvr"), { besideProgram.filePath() }, environment);
+    ASSERT_EQ(registration.exitCode, 0) << registration.out.toStdString() << registration.err.toStdString();
+
+    tv::com::ComponentRegistry registry(home.path() + QStringLiteral("/tonvale/registry.json"));
+    const auto clsid = tv::com::Guid::parse(QString::fromLatin1(glasspane::CLSID_GlassPane.data(),
+        qsizetype(glasspane::CLSID_GlassPane.size())));
+    ASSERT_TRUE(clsid.has_value());
+    const auto record = registry.findClass(*clsid);
+    ASSERT_TRUE(record.has_value()) << record.error();
+    ASSERT_TRUE(record->has_value());
+    EXPECT_EQ((*record)->serverPath, control);
+}
+
+TEST_F(Installed, DesktopEntryIsValidAndNamesAnInstalledProgramAndIcon)
+{
+    const QString entry = data() + QStringLiteral("/applications/tonvale.desktop");
+    ASSERT_TRUE(QFileInfo(entry).isFile());
+    if (const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        !validator.isEmpty()) {
+        const Outcome validation = run(validator, { entry }, userEnvironment());
+        EXPECT_EQ(validation.exitCode, 0) << validation.out.toStdString() << validation.err.toStdString();
+        EXPECT_TRUE(validation.out.trimmed().isEmpty()) << validation.out.toStdString();
+    }
+
+    QString exec;
+    QString icon;
+    for (const QString& line : readAll(entry).split(u'\n')) {
+        if (line.startsWith(QLatin1String("Exec=")))
+            exec = line.mid(5).section(u' ', 0, 0);
+        else if (line.startsWith(QLatin1String("Icon=")))
+            icon = line.mid(5).trimmed();
+    }
+    ASSERT_FALSE(exec.isEmpty());
+    ASSERT_FALSE(exec.contains(u'/')) << "a fixed path breaks under another prefix";
+    EXPECT_TRUE(QFileInfo(bin() + u'/' + exec).isExecutable()) << exec.toStdString();
+
+    ASSERT_FALSE(icon.isEmpty());
+    QStringList found;
+    QDirIterator icons(data() + QStringLiteral("/icons/hicolor"), QDir::Files, QDirIterator::Subdirectories);
+    while (icons.hasNext()) {
+        const QFileInfo file(icons.next());
+        if (file.completeBaseName() == icon && file.dir().dirName() == QLatin1String("apps")
+            && (file.suffix() == QLatin1String("svg") || file.suffix() == QLatin1String("png")))
+            found << file.filePath();
+    }
+    EXPECT_FALSE(found.isEmpty()) << "no hicolor icon named " << icon.toStdString();
+}
+
+TEST_F(Installed, ManPagesAreCompressedAndFormatCleanly)
+{
+    QStringList pages { QStringLiteral("tonvale") };
+    if (TONVALE_HAS_REGSVR)
+        pages << QStringLiteral("tonvale-regsvr");
+    const QString man = QStandardPaths::findExecutable(QStringLiteral("man"));
+    for (const QString& name : pages) {
+        const QString page = man1() + u'/' + name + QStringLiteral(".1.gz");
+        SCOPED_TRACE(page.toStdString());
+        const Outcome text = run(QStringLiteral("gzip"), { QStringLiteral("-dc"), page }, userEnvironment());
+        ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+        EXPECT_TRUE(text.out.startsWith(QStringLiteral(".TH ") + name.toUpper().replace(u'-', QLatin1String("\\-")) + u' '))
+            << text.out.left(80).toStdString();
+        if (man.isEmpty())
+            continue;
+        QProcessEnvironment environment = userEnvironment();
+        environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+        const Outcome formatted = run(man, { QStringLiteral("--warnings"), QStringLiteral("-l"), page }, environment);
+        EXPECT_EQ(formatted.exitCode, 0);
+        EXPECT_TRUE(formatted.err.trimmed().isEmpty()) << formatted.err.toStdString();
+        EXPECT_TRUE(formatted.out.contains(QLatin1String("NAME"))) << formatted.out.left(200).toStdString();
+    }
+}
+
+} // namespace
