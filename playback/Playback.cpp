@@ -69,12 +69,12 @@ double Playback::leadingNumber(const QString& reply)
 
 QString Playback::lengthCaption(double milliseconds)
 {
-    return tv::forms::Format(milliseconds / 1000, u"#.0") + QStringLiteral(" sec");
+    return tv::forms::Format(milliseconds / 1000, QStringLiteral("#.0")) + QStringLiteral(" sec");
 }
 
 QString Playback::sizeCaption(double bytes)
 {
-    return tv::forms::Format(bytes / 1024, u"#.0") + QStringLiteral(" KB");
+    return tv::forms::Format(bytes / 1024, QStringLiteral("#.0")) + QStringLiteral(" KB");
 }
 
 QString Playback::lastRecording() const

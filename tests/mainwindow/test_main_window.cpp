@@ -1,0 +1,197 @@
+// The main window on the offscreen platform: its start-up state, the unload step, the outline
+// (conversion table and membership) and the press on the bare skin that starts a window move.
+#include "mainwindow/OutlineCoordinate.h"
+#include "mainwindow/ShapedForm.h"
+#include "mainwindow/WindowRegion.h"
+
+#include "forms/App.h"
+#include "forms/Resources.h"
+#include "forms/Screen.h"
+#include "forms/ScriptedPrompts.h"
+#include "gdi/Gdi.h"
+#include "mci/Mci.h"
+#include "mci/SimulatedAudio.h"
+#include "system/Window.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using tonvale::MainWindowState;
+using tonvale::outlineCoordinate;
+using tonvale::ShapedForm;
+namespace gdi = tv::gdi;
+namespace sys = tv::sys;
+
+struct ConversionCase {
+    int constant;
+    float twipsPerPixel;
+    std::int16_t offset;
+    int expected;
+};
+
+class OutlineConversion : public ::testing::TestWithParam<ConversionCase> { };
+
+TEST_P(OutlineConversion, RoundsHalvesToEven)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(outlineCoordinate(c.constant, 1.0f, c.twipsPerPixel, c.offset), c.expected)
+        << c.constant << " at " << c.twipsPerPixel;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, OutlineConversion,
+    ::testing::Values(ConversionCase { 2, 15, 0, 2 }, ConversionCase { 163, 15, 0, 163 },
+        ConversionCase { 231, 15, 0, 231 }, ConversionCase { 2, 12, 0, 2 }, ConversionCase { 1, 12, 0, 1 },
+        ConversionCase { 163, 12, 0, 204 }, ConversionCase { 231, 12, 0, 289 }, ConversionCase { 30, 12, 0, 38 },
+        ConversionCase { 56, 12, 0, 70 }, ConversionCase { 38, 12, 0, 48 }, ConversionCase { 52, 12, 0, 65 },
+        ConversionCase { 204, 12, 0, 255 }, ConversionCase { 214, 12, 0, 268 }, ConversionCase { 2, 15, 7, 9 },
+        ConversionCase { 2, 12, 1, 4 }));
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest()
+    {
+        tv::forms::Screen::setTwipsPerPixelForTesting(15, 15);
+        form = std::make_unique<ShapedForm>();
+        form->Load();
+    }
+    ~MainWindowTest() override
+    {
+        if (form->isLoaded())
+            form->Unload();
+        form->form2.Unload();
+        tv::forms::Screen::setTwipsPerPixelForTesting(0, 0);
+    }
+
+    bool shows(const tv::forms::PictureBox& box, const char* resource) const
+    {
+        const auto expected = tv::forms::LoadResPicture(QString::fromLatin1(resource));
+        return box.Picture() && expected && box.Picture()->image() == (*expected)->image();
+    }
+
+    std::shared_ptr<tv::mci::SimulatedAudio> audio { tv::mci::useSimulatedAudio() };
+    tv::forms::ScriptedPrompts prompts;
+    std::unique_ptr<ShapedForm> form;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, StartsIdleWithEmptyLabelsAndNoTimerRunning)
+{
+    ShapedForm& f = *form;
+    EXPECT_EQ(f.Caption(), QStringLiteral("Tonvale"));
+    EXPECT_EQ(f.BorderStyle(), tv::forms::vbBSNone);
+    EXPECT_EQ(f.ScaleMode(), tv::forms::vbPixels);
+    EXPECT_EQ(f.size(), QSize(204, 231));
+    EXPECT_EQ(f.state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(f.state.bAutoRecording, tonvale::False);
+    EXPECT_EQ(f.module.gbAutoRecLast, tonvale::False);
+    EXPECT_EQ(f.state.lElapsedSeconds, 0);
+    for (const auto* label : { &f.Label1, &f.Label2, &f.Label5, &f.Label6 })
+        EXPECT_EQ(label->Caption(), QString());
+    EXPECT_EQ(f.Label3.Caption(), QChar(169) + QStringLiteral("Tonvale Team"));
+    EXPECT_EQ(f.Label4.Caption(), QStringLiteral("v 1.1"));
+    EXPECT_EQ(f.Label1.Left(), 10);
+    EXPECT_EQ(f.Label2.Left(), 10);
+    EXPECT_TRUE(shows(f.PictureRecord, "recordbuttonup"));
+    EXPECT_EQ(f.PictureRecord.ToolTipText(), QStringLiteral("Record/Stop File Play"));
+    EXPECT_FALSE(f.Timer1.Enabled());
+    EXPECT_FALSE(f.Timer2.Enabled());
+    EXPECT_FALSE(f.Timer3.Enabled());
+    for (const auto* command : { &f.Command1, &f.Command2, &f.Command3, &f.Command4 })
+        EXPECT_FALSE(command->Visible());
+
+    EXPECT_TRUE(f.form2.isLoaded());
+    EXPECT_FALSE(f.form2.isVisible());
+    EXPECT_EQ(f.form2.Text8.Text(), tv::forms::App::HomeFolder() + QStringLiteral("/AutoRec.wav"));
+    EXPECT_EQ(f.form2.VScroll1.Value(), 1);
+    EXPECT_EQ(f.form2.VScroll4.Value(), 1);
+    EXPECT_EQ(f.form2.VScroll6.Value(), 1);
+    EXPECT_EQ(f.form2.VScroll7.Value(), 0);
+
+    // Offscreen there is no X11, so neither key could be grabbed: one message names both.
+    ASSERT_EQ(prompts.messageBoxes.size(), 1u);
+    EXPECT_EQ(prompts.messageBoxes[0].title, QStringLiteral("Hotkey Assign"));
+    EXPECT_NE(f.module.glPrevWndProc, 0);
+}
+
+TEST_F(MainWindowTest, OutlineIsTheRoundRectangleUnitedWithTheDisc)
+{
+    const gdi::HRGN region = tonvale::windowRegionOf(form->hwnd());
+    ASSERT_NE(region, 0);
+    EXPECT_EQ(region, form->hFormRgn);
+    struct Point {
+        int x, y;
+        bool inside;
+    };
+    for (const Point p : { Point { 0, 0, false }, Point { 80, 120, true }, Point { 200, 133, true },
+             Point { 180, 20, false }, Point { 2, 120, true }, Point { 203, 133, true }, Point { 204, 133, false } }) {
+        EXPECT_EQ(gdi::PtInRegion(region, p.x, p.y) != 0, p.inside) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(form->mask(), gdi::toQRegion(region));
+}
+
+TEST_F(MainWindowTest, OutlineGrowsOnScreensWithFewerTwipsPerPixel)
+{
+    tv::forms::Screen::setTwipsPerPixelForTesting(12, 12);
+    const gdi::HRGN region = form->CreateFormRegion(1, 1, 0, 0);
+    gdi::RECT box;
+    gdi::GetRgnBox(region, &box);
+    EXPECT_EQ(box, (gdi::RECT { 2, 1, 255, 289 }));
+    EXPECT_TRUE(gdi::PtInRegion(region, 203, 150));
+    EXPECT_TRUE(gdi::PtInRegion(region, 254, 166));
+    EXPECT_FALSE(gdi::PtInRegion(region, 203, 5));
+    gdi::DeleteObject(region);
+}
+
+TEST_F(MainWindowTest, UnloadStopsThePlaybackAndLeavesCaptureAlone)
+{
+    audio->clearCommandLog();
+    form->Unload();
+    EXPECT_EQ(audio->commands(), (std::vector<std::string> { "stop voice1", "close voice1" }));
+    EXPECT_EQ(form->state.sMciResult.isEmpty(), false);
+}
+
+namespace {
+
+int movesRequested = 0;
+sys::LONG previousProcedure = 0;
+sys::LRESULT watchMoves(sys::HWND hwnd, sys::UINT message, sys::WPARAM wParam, sys::LPARAM lParam)
+{
+    if (message == sys::WM_NCLBUTTONDOWN && wParam == sys::HTCAPTION) {
+        ++movesRequested;
+        return 0;
+    }
+    return sys::CallWindowProcA(previousProcedure, hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, APressOnTheBareSkinMovesTheWindowButNotOneOnAControl)
+{
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    movesRequested = 0;
+    previousProcedure = sys::SetWindowLongA(form->hwnd(), sys::GWL_WNDPROC, &watchMoves);
+
+    QTest::mousePress(form.get(), Qt::RightButton, {}, QPoint(80, 120));
+    QTest::mouseRelease(form.get(), Qt::RightButton, {}, QPoint(80, 120));
+    EXPECT_EQ(movesRequested, 1);
+    QTest::mousePress(form.get(), Qt::LeftButton, {}, QPoint(40, 200));
+    QTest::mouseRelease(form.get(), Qt::LeftButton, {}, QPoint(40, 200));
+    EXPECT_EQ(movesRequested, 2);
+
+    QTest::mousePress(&form->Label3, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseRelease(&form->Label3, Qt::LeftButton, {}, QPoint(2, 2));
+    audio->clearCommandLog();
+    QTest::mousePress(&form->PictureRecord, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(movesRequested, 2);
+    EXPECT_EQ(audio->commands(), (std::vector<std::string> { "stop voice1", "close voice1" }));
+    QTest::mouseRelease(&form->PictureRecord, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(form->state.iRecordState, MainWindowState::Recording);
+    // Hot-key messages still reach the recorder through the chain of procedures.
+    sys::SendMessageA(form->hwnd(), sys::WM_HOTKEY, 1, 0);
+    EXPECT_EQ(prompts.fileDialogs.size(), 1u);
+    EXPECT_EQ(form->state.iRecordState, MainWindowState::Idle);
+}
