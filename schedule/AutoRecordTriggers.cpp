@@ -115,7 +115,9 @@ bool AutoRecordTriggers::saveAutomaticRecording()
     const QString failure
         = QStringLiteral("The scheduled recording could not be saved as %1 (%2).").arg(target, reasonText(error));
     const QDateTime stamp = Now();
-    for (const QString& folder : { App::HomeFolder(), QDir::tempPath() }) {
+    const QStringList folders
+        = m_rescueFolders.isEmpty() ? QStringList { App::HomeFolder(), QDir::tempPath() } : m_rescueFolders;
+    for (const QString& folder : folders) {
         const QString rescue = rescueFileName(folder, stamp);
         if (saveCaptureAs(m_state, rescue) == 0) {
             m_module.gsAutoRecFile = rescue;

@@ -9,6 +9,7 @@
 #include "schedule/ScheduleHost.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tonvale {
 
@@ -19,8 +20,9 @@ public:
     void Timer2_Timer();
     void Timer3_Timer();
 
-    // Where a recording goes when its target cannot be written, one candidate per folder tried
-    // in turn (home, then the temporary folder).
+    // Where a recording goes when its target cannot be written: a new name in the first of these
+    // folders that takes it. By default the home folder, then the temporary folder.
+    void setRescueFolders(const QStringList& folders) { m_rescueFolders = folders; }
     static QString rescueFileName(const QString& folder, const QDateTime& stamp);
 
 private:
@@ -32,6 +34,7 @@ private:
     AppModule& m_module;
     Form2& m_panel;
     ScheduleHost& m_host;
+    QStringList m_rescueFolders;
 };
 
 } // namespace tonvale

@@ -8,11 +8,6 @@
 #include "forms/MsgBox.h"
 #include "forms/Runtime.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScrollBar>
-
 namespace tonvale {
 
 using namespace tv::forms;
@@ -55,8 +50,25 @@ namespace {
 Form2::Form2(AppModule& module, ScheduleHost& host)
     : Frame1(this)
     , Frame2(this)
+    , Text1(&Frame2)
+    , Text2(&Frame2)
+    , Text3(&Frame2)
+    , Text4(&Frame2)
+    , VScroll1(&Frame2)
+    , VScroll2(&Frame2)
+    , VScroll3(&Frame2)
+    , VScroll4(&Frame2)
+    , Text5(&Frame1)
+    , Text6(&Frame1)
+    , Text7(&Frame1)
+    , VScroll5(&Frame1)
+    , VScroll6(&Frame1)
+    , VScroll7(&Frame1)
     , Frame3(this)
     , Frame4(this)
+    , Command1(&Frame3)
+    , Text8(&Frame3)
+    , Check1(&Frame4)
     , Label1(&Frame2)
     , Label2(&Frame2)
     , Label3(&Frame2)
@@ -64,23 +76,6 @@ Form2::Form2(AppModule& module, ScheduleHost& host)
     , Label5(&Frame1)
     , Label6(&Frame1)
     , Label7(&Frame1)
-    , Text1(&Frame2)
-    , Text2(&Frame2)
-    , Text3(&Frame2)
-    , Text4(&Frame2)
-    , Text5(&Frame1)
-    , Text6(&Frame1)
-    , Text7(&Frame1)
-    , Text8(&Frame3)
-    , VScroll1(&Frame2)
-    , VScroll2(&Frame2)
-    , VScroll3(&Frame2)
-    , VScroll4(&Frame2)
-    , VScroll5(&Frame1)
-    , VScroll6(&Frame1)
-    , VScroll7(&Frame1)
-    , Check1(&Frame4)
-    , Command1(&Frame3)
     , CommonDialog1(this)
     , m_module(module)
     , m_host(host)
@@ -94,7 +89,6 @@ Form2::Form2(AppModule& module, ScheduleHost& host)
     VScroll7.Change = [this] { VScroll7_Change(); };
     Command1.Click = [this] { Command1_Click(); };
     applyDesign();
-    applyTabOrder();
 }
 
 void Form2::applyDesign()
@@ -169,32 +163,6 @@ void Form2::applyDesign()
     VScroll5_Change();
     VScroll6_Change();
     VScroll7_Change();
-}
-
-void Form2::applyTabOrder()
-{
-    // By tab index; frames and labels take no focus and drop out of the chain.
-    QWidget* const order[] = {
-        Text1.lineEdit(),
-        Text2.lineEdit(),
-        Text3.lineEdit(),
-        Text4.lineEdit(),
-        VScroll1.scrollBar(),
-        VScroll2.scrollBar(),
-        VScroll3.scrollBar(),
-        VScroll4.scrollBar(),
-        Text5.lineEdit(),
-        Text6.lineEdit(),
-        Text7.lineEdit(),
-        VScroll5.scrollBar(),
-        VScroll6.scrollBar(),
-        VScroll7.scrollBar(),
-        Command1.button(),
-        Text8.lineEdit(),
-        Check1.checkBox(),
-    };
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
 QString Form2::defaultTargetFile()

@@ -43,11 +43,29 @@ public:
     void Command1_Click();
     void Form_QueryUnload(std::int16_t& Cancel, std::int16_t UnloadMode) override;
 
-    // Declared in the order of construction: containers before their controls.
+    // Declared by tab index, each container before its controls: the focus chain follows the
+    // order of construction.
     tv::forms::Frame Frame1;
     tv::forms::Frame Frame2;
+    tv::forms::TextBox Text1;
+    tv::forms::TextBox Text2;
+    tv::forms::TextBox Text3;
+    tv::forms::TextBox Text4;
+    tv::forms::VScrollBar VScroll1;
+    tv::forms::VScrollBar VScroll2;
+    tv::forms::VScrollBar VScroll3;
+    tv::forms::VScrollBar VScroll4;
+    tv::forms::TextBox Text5;
+    tv::forms::TextBox Text6;
+    tv::forms::TextBox Text7;
+    tv::forms::VScrollBar VScroll5;
+    tv::forms::VScrollBar VScroll6;
+    tv::forms::VScrollBar VScroll7;
     tv::forms::Frame Frame3;
     tv::forms::Frame Frame4;
+    tv::forms::CommandButton Command1;
+    tv::forms::TextBox Text8;
+    tv::forms::CheckBox Check1;
     tv::forms::Label Label1;
     tv::forms::Label Label2;
     tv::forms::Label Label3;
@@ -55,30 +73,14 @@ public:
     tv::forms::Label Label5;
     tv::forms::Label Label6;
     tv::forms::Label Label7;
-    tv::forms::TextBox Text1;
-    tv::forms::TextBox Text2;
-    tv::forms::TextBox Text3;
-    tv::forms::TextBox Text4;
-    tv::forms::TextBox Text5;
-    tv::forms::TextBox Text6;
-    tv::forms::TextBox Text7;
-    tv::forms::TextBox Text8;
-    tv::forms::VScrollBar VScroll1;
-    tv::forms::VScrollBar VScroll2;
-    tv::forms::VScrollBar VScroll3;
-    tv::forms::VScrollBar VScroll4;
-    tv::forms::VScrollBar VScroll5;
-    tv::forms::VScrollBar VScroll6;
-    tv::forms::VScrollBar VScroll7;
-    tv::forms::CheckBox Check1;
-    tv::forms::CommandButton Command1;
     tv::forms::CommonDialog CommonDialog1;
 
 private:
+    friend class Form2TestAccess;
+
     void ClockToSeconds();
     void StartTimeToSeconds();
     void applyDesign();
-    void applyTabOrder();
     void applySettings();
 
     AppModule& m_module;

@@ -1,0 +1,257 @@
+// The automatic triggers on the simulated sound device: arming, firing, stopping after the
+// duration, the refusals, and saves that cannot reach their target.
+#include "ScheduleFixture.h"
+
+#include "recorder/RecordStartFailure.h"
+
+#include "forms/Files.h"
+
+#include <QFile>
+
+namespace {
+
+using namespace tv::forms;
+using tonvale::MainWindowState;
+
+class AutoRecordTest : public ScheduleFixture {
+protected:
+    // Armed at 1:00:00 PM for 1:00:05 PM, 3 s long.
+    void armSoon()
+    {
+        setStart(1, 0, 5, true);
+        setDuration(0, 0, 3);
+        arm();
+        audio->clearCommandLog();
+    }
+    void tickFor(int seconds)
+    {
+        for (int i = 0; i < seconds; ++i) {
+            pass(1);
+            tick();
+        }
+    }
+    void startManualRecording()
+    {
+        cycle.Command1_Click();
+        ASSERT_EQ(state.iRecordState, MainWindowState::Recording);
+        audio->clearCommandLog();
+    }
+};
+
+TEST_F(AutoRecordTest, ArmedScheduleRecordsForItsDurationIntoThePanelFile)
+{
+    armSoon();
+    tickFor(4);
+    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_TRUE(audio->commands().empty());
+    EXPECT_EQ(host.Label5.Caption(), QStringLiteral("Record:"));
+
+    tickFor(1);
+    EXPECT_EQ(module.glSecondsSinceSet, 5);
+    EXPECT_FALSE(host.Timer2.Enabled());
+    EXPECT_TRUE(host.Timer3.Enabled());
+    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(state.bAutoRecording, tonvale::True);
+    EXPECT_EQ(module.gdAutoRecStart, clockNow);
+    EXPECT_EQ(host.recordButton, QStringLiteral("recordbuttonrecording"));
+    EXPECT_FALSE(host.Timer1.Enabled());
+    EXPECT_EQ(
+        audio->commands(), (std::vector<std::string> { "open new type waveaudio alias capture", "record capture" }));
+
+    tickFor(2);
+    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    tickFor(1);
+    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.bAutoRecording, tonvale::False);
+    EXPECT_FALSE(host.Timer3.Enabled());
+    EXPECT_EQ(host.recordButton, QStringLiteral("recordbuttonup"));
+    EXPECT_EQ(host.Label5.Caption(), QString());
+    EXPECT_EQ(host.Label6.Caption(), QString());
+    EXPECT_EQ(module.gbAutoRecLast, tonvale::True);
+    EXPECT_EQ(module.gsAutoRecFile, panel.Text8.Text());
+    EXPECT_EQ(framesOf(panel.Text8.Text()), 3 * 44100);
+    EXPECT_TRUE(prompts.messageBoxes.empty());
+}
+
+TEST_F(AutoRecordTest, MissedTicksActAtTheNextOne)
+{
+    armSoon();
+    // The machine slept through the start: the first tick after waking starts the recording.
+    pass(3600);
+    tick();
+    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    pass(10);
+    tick();
+    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(framesOf(panel.Text8.Text()), 10 * 44100);
+}
+
+TEST_F(AutoRecordTest, StartTimeEqualToArmingFiresAtTheFirstTick)
+{
+    setStart(1, 0, 0, true);
+    arm();
+    EXPECT_EQ(module.glSecondsToAlarm, 0);
+    tickFor(1);
+    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+}
+
+TEST_F(AutoRecordTest, AlarmDuringAManualRecordingIsUsedUpWithAMessage)
+{
+    armSoon();
+    startManualRecording();
+    tickFor(5);
+    EXPECT_EQ(messages(), (std::vector<QString> { QStringLiteral("AutoRecord not initiated, as already Recording") }));
+    EXPECT_EQ(prompts.messageBoxes[0].style, vbExclamation);
+    EXPECT_FALSE(host.Timer2.Enabled());
+    EXPECT_FALSE(host.Timer3.Enabled());
+    EXPECT_EQ(host.Label5.Caption(), QString());
+    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(state.bAutoRecording, tonvale::False);
+    EXPECT_TRUE(audio->commands().empty());
+}
+
+TEST_F(AutoRecordTest, OpeningThePanelDisarms)
+{
+    armSoon();
+    QTimer::singleShot(0, [&] {
+        panel.Check1.setValue(vbUnchecked);
+        panel.close();
+    });
+    openRecordPanel(panel, host);
+    tickFor(10);
+    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_TRUE(audio->commands().empty());
+}
+
+TEST_F(AutoRecordTest, AFileChosenDuringTheRecordingReceivesIt)
+{
+    armSoon();
+    tickFor(5);
+    const QString chosen = path(QStringLiteral("later choice.wav"));
+    prompts.answerFileDialog(chosen);
+    panel.Command1_Click();
+    tickFor(3);
+    EXPECT_EQ(module.gsAutoRecFile, chosen);
+    EXPECT_EQ(framesOf(chosen), 3 * 44100);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("AutoRec.wav"))));
+    const auto sent = audio->commands();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "save capture \"" + chosen.toStdString() + "\""), sent.end());
+}
+
+TEST_F(AutoRecordTest, ReArmingDuringTheRecordingKeepsItAndTakesTheNewDuration)
+{
+    armSoon();
+    tickFor(5); // recording since 1:00:05 PM
+    setStart(1, 0, 7, true); // during the recording
+    setDuration(0, 0, 6);
+    arm();
+    EXPECT_TRUE(host.Timer2.Enabled());
+    EXPECT_TRUE(host.Timer3.Enabled());
+    tickFor(2);
+    EXPECT_EQ(messages(), (std::vector<QString> { QStringLiteral("AutoRecord not initiated, as already Recording") }));
+    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    tickFor(3);
+    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    tickFor(1);
+    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(framesOf(panel.Text8.Text()), 6 * 44100);
+}
+
+TEST_F(AutoRecordTest, APlayingFileIsStoppedBeforeTheSave)
+{
+    armSoon();
+    tickFor(5);
+    state.sPlayMode = QStringLiteral("playing");
+    audio->clearCommandLog();
+    tickFor(3);
+    const auto sent = audio->commands();
+    ASSERT_GE(sent.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 4),
+        (std::vector<std::string> { "stop voice1", "close voice1", "stop capture",
+            "save capture \"" + panel.Text8.Text().toStdString() + "\"" }));
+    EXPECT_EQ(sent.back(), "close capture");
+}
+
+TEST_F(AutoRecordTest, StopAndSaveEndsTheAutomaticRecordingWithoutADialog)
+{
+    armSoon();
+    tickFor(5);
+    pass(1);
+    state.sPlayMode = QStringLiteral("playing");
+    cycle.Command2_Click();
+    EXPECT_TRUE(prompts.fileDialogs.empty());
+    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_FALSE(host.Timer3.Enabled());
+    EXPECT_EQ(module.gbAutoRecLast, tonvale::True);
+    EXPECT_EQ(framesOf(panel.Text8.Text()), 44100);
+    tickFor(5); // nothing left to stop
+    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+}
+
+TEST_F(AutoRecordTest, AStartThatCannotRecordIsToldAndUsesTheScheduleUp)
+{
+    armSoon();
+    audio->failInputOpen(true);
+    tickFor(5);
+    const auto log = audio->commandLog();
+    const auto failed = std::find_if(log.begin(), log.end(), [](const auto& logged) { return logged.result != 0; });
+    ASSERT_NE(failed, log.end());
+    EXPECT_EQ(messages(), (std::vector<QString> { tonvale::recordStartFailureText(failed->result) }));
+    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.bAutoRecording, tonvale::False);
+    EXPECT_FALSE(host.Timer2.Enabled());
+    EXPECT_FALSE(host.Timer3.Enabled());
+    EXPECT_EQ(host.Label5.Caption(), QString());
+    EXPECT_EQ(host.recordButton, QStringLiteral("recordbuttonup"));
+    audio->failInputOpen(false);
+    tickFor(5);
+    EXPECT_EQ(module.gbAutoRecLast, tonvale::False);
+}
+
+TEST_F(AutoRecordTest, ASaveThatFailsKeepsTheSoundInARescueFile)
+{
+    armSoon();
+    panel.Text8.setText(path(QStringLiteral("gone/AutoRec.wav")));
+    tickFor(8);
+    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(module.gbAutoRecLast, tonvale::True);
+    EXPECT_NE(module.gsAutoRecFile, panel.Text8.Text());
+    EXPECT_EQ(framesOf(module.gsAutoRecFile), 3 * 44100);
+    ASSERT_EQ(prompts.messageBoxes.size(), 1u);
+    EXPECT_TRUE(prompts.messageBoxes[0].prompt.contains(panel.Text8.Text()));
+    EXPECT_TRUE(prompts.messageBoxes[0].prompt.contains(module.gsAutoRecFile));
+    QFile::remove(module.gsAutoRecFile);
+}
+
+TEST_F(AutoRecordTest, WhenNoFolderTakesItTheStopButtonStillCan)
+{
+    armSoon();
+    // A plain file where every folder should be: nothing can be made below it.
+    const QString blocker = path(QStringLiteral("blocker"));
+    WriteFile(blocker, "not a folder");
+    panel.Text8.setText(blocker + QStringLiteral("/AutoRec.wav"));
+    triggers.setRescueFolders({ blocker + QStringLiteral("/home"), blocker + QStringLiteral("/tmp") });
+    tickFor(8);
+    EXPECT_EQ(messages().size(), 1u) << module.gsAutoRecFile.toStdString();
+    EXPECT_EQ(module.gbAutoRecLast, tonvale::False);
+    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(state.bAutoRecording, tonvale::False);
+
+    const QString chosen = path(QStringLiteral("saved by hand.wav"));
+    prompts.answerFileDialog(chosen);
+    cycle.Command2_Click();
+    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(framesOf(chosen), 3 * 44100);
+}
+
+TEST_F(AutoRecordTest, RescueNamesNeverReplaceAnExistingFile)
+{
+    const QDateTime stamp(QDate(2024, 3, 1), QTime(13, 0, 5));
+    const QString first = tonvale::AutoRecordTriggers::rescueFileName(dir.path(), stamp);
+    EXPECT_EQ(first, path(QStringLiteral("AutoRec-20240301-130005.wav")));
+    WriteFile(first, "taken");
+    EXPECT_EQ(tonvale::AutoRecordTriggers::rescueFileName(dir.path(), stamp),
+        path(QStringLiteral("AutoRec-20240301-130005-2.wav")));
+}
+
+} // namespace

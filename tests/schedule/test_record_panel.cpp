@@ -1,0 +1,280 @@
+// The record panel: its layout, the spinners and their boxes, the file choice and the apply step
+// that arms, refuses or disarms when the user closes it.
+#include "ScheduleFixture.h"
+
+#include "forms/App.h"
+#include "forms/Files.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+
+using namespace tv::forms;
+using tonvale::Form2;
+
+TEST_F(ScheduleFixture, WindowAndControlsSitAtTheirDesignPlaces)
+{
+    EXPECT_EQ(panel.Caption(), QStringLiteral("Tonvale - Record Panel"));
+    EXPECT_EQ(panel.BorderStyle(), vbFixedDialog);
+    struct Place {
+        Control* control;
+        QWidget* container;
+        int left, top, width, height;
+    };
+    const Place places[] = {
+        { &panel.Frame2, &panel, 120, 100, 2775, 1575 },
+        { &panel.Label1, &panel.Frame2, 240, 240, 255, 255 },
+        { &panel.Label4, &panel.Frame2, 1920, 240, 615, 255 },
+        { &panel.Text1, &panel.Frame2, 120, 480, 495, 285 },
+        { &panel.Text4, &panel.Frame2, 1920, 480, 495, 285 },
+        { &panel.VScroll1, &panel.Frame2, 240, 840, 255, 615 },
+        { &panel.VScroll4, &panel.Frame2, 2040, 840, 255, 615 },
+        { &panel.Frame1, &panel, 3000, 100, 2055, 1575 },
+        { &panel.Label7, &panel.Frame1, 1440, 240, 495, 255 },
+        { &panel.Text7, &panel.Frame1, 1320, 480, 495, 285 },
+        { &panel.VScroll7, &panel.Frame1, 1440, 840, 255, 615 },
+        { &panel.Frame3, &panel, 120, 1790, 2775, 735 },
+        { &panel.Command1, &panel.Frame3, 120, 260, 735, 350 },
+        { &panel.Text8, &panel.Frame3, 880, 290, 1815, 285 },
+        { &panel.Frame4, &panel, 3000, 1790, 2055, 735 },
+        { &panel.Check1, &panel.Frame4, 120, 290, 1335, 255 },
+    };
+    for (const Place& p : places) {
+        EXPECT_EQ(p.control->parentWidget(), p.container);
+        // Twips to pixels at 15 twips per pixel, rounded either way.
+        EXPECT_NEAR(p.control->x(), p.left / 15.0, 1.0);
+        EXPECT_NEAR(p.control->y(), p.top / 15.0, 1.0);
+        EXPECT_NEAR(p.control->width(), p.width / 15.0, 1.0);
+        EXPECT_NEAR(p.control->height(), p.height / 15.0, 1.0);
+    }
+    EXPECT_EQ(panel.Check1.Caption(), QStringLiteral("Activate"));
+    EXPECT_EQ(panel.Command1.Caption(), QStringLiteral("File"));
+    EXPECT_EQ(panel.Frame1.Caption(), QStringLiteral("Set Recording Duration"));
+    EXPECT_TRUE(panel.Text8.Locked());
+}
+
+TEST_F(ScheduleFixture, TabGoesThroughTheControlsByTabIndex)
+{
+    const std::vector<QWidget*> expected = { panel.Text1.lineEdit(), panel.Text2.lineEdit(), panel.Text3.lineEdit(),
+        panel.Text4.lineEdit(), panel.VScroll1.scrollBar(), panel.VScroll2.scrollBar(), panel.VScroll3.scrollBar(),
+        panel.VScroll4.scrollBar(), panel.Text5.lineEdit(), panel.Text6.lineEdit(), panel.Text7.lineEdit(),
+        panel.VScroll5.scrollBar(), panel.VScroll6.scrollBar(), panel.VScroll7.scrollBar(), panel.Command1.button(),
+        panel.Text8.lineEdit(), panel.Check1.checkBox() };
+    std::vector<QWidget*> chain;
+    QWidget* widget = expected.front();
+    do {
+        if (std::find(expected.begin(), expected.end(), widget) != expected.end())
+            chain.push_back(widget);
+        widget = widget->nextInFocusChain();
+    } while (widget != expected.front() && chain.size() <= expected.size());
+    EXPECT_EQ(chain, expected);
+}
+
+struct SpinnerCase {
+    const char* name;
+    VScrollBar Form2::*bar;
+    TextBox Form2::*box;
+    int top, bottom;
+    std::vector<std::pair<int, const char*>> texts;
+};
+
+TEST_F(ScheduleFixture, SpinnersCountUpwardsAndShowTheirValue)
+{
+    const SpinnerCase cases[] = {
+        { "VScroll1", &Form2::VScroll1, &Form2::Text1, 12, 1, { { 1, "1" }, { 12, "12" }, { 9, "9" } } },
+        { "VScroll2", &Form2::VScroll2, &Form2::Text2, 59, 0, { { 0, "00" }, { 7, "07" }, { 59, "59" } } },
+        { "VScroll3", &Form2::VScroll3, &Form2::Text3, 59, 0, { { 5, "05" }, { 30, "30" } } },
+        { "VScroll4", &Form2::VScroll4, &Form2::Text4, 2, 1, { { 2, "PM" }, { 1, "AM" } } },
+        { "VScroll5", &Form2::VScroll5, &Form2::Text5, 9, 0, { { 9, "9" }, { 0, "0" } } },
+        { "VScroll6", &Form2::VScroll6, &Form2::Text6, 59, 0, { { 1, "01" }, { 10, "10" } } },
+        { "VScroll7", &Form2::VScroll7, &Form2::Text7, 59, 0, { { 0, "00" }, { 45, "45" } } },
+    };
+    for (const SpinnerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        VScrollBar& bar = panel.*c.bar;
+        TextBox& box = panel.*c.box;
+        EXPECT_EQ(bar.Min(), c.top);
+        EXPECT_EQ(bar.Max(), c.bottom);
+        for (auto [value, text] : c.texts) {
+            bar.setValue(std::int16_t(value));
+            EXPECT_EQ(box.Text(), QString::fromLatin1(text));
+        }
+        // The up arrow goes towards the top end, the larger value.
+        bar.setValue(std::int16_t(c.bottom));
+        bar.scrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        EXPECT_EQ(bar.Value(), c.bottom + 1);
+        bar.scrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_EQ(bar.Value(), c.bottom);
+        EXPECT_TRUE(box.Locked());
+    }
+}
+
+TEST_F(ScheduleFixture, ThumbDragShowsTheValueOnRelease)
+{
+    QScrollBar* bar = panel.VScroll2.scrollBar();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(bar->minimum()); // the top end
+    EXPECT_EQ(panel.Text2.Text(), QStringLiteral("00"));
+    bar->setSliderDown(false);
+    EXPECT_EQ(panel.VScroll2.Value(), 59);
+    EXPECT_EQ(panel.Text2.Text(), QStringLiteral("59"));
+}
+
+constexpr const char* defaultMarker = "<default target>";
+
+struct FileChoiceCase {
+    const char* programFolder;
+    std::expected<QString, DialogError> answer;
+    const char* message;
+    std::int32_t icon;
+    const char* text8; // nullptr: unchanged
+};
+
+class FileChoiceTest : public ScheduleFixture, public ::testing::WithParamInterface<FileChoiceCase> {
+protected:
+    ~FileChoiceTest() override { App::setPathForTesting({}); }
+};
+
+TEST_P(FileChoiceTest, ChoosingTheTargetFile)
+{
+    const FileChoiceCase& c = GetParam();
+    App::setPathForTesting(QString::fromLatin1(c.programFolder));
+    panel.Text8.setText(QStringLiteral("/before/take.wav"));
+    prompts.answerFileDialog(c.answer);
+    panel.Command1_Click();
+
+    ASSERT_EQ(prompts.fileDialogs.size(), 1u);
+    const FileDialogRequest& dialog = prompts.fileDialogs[0];
+    EXPECT_EQ(dialog.kind, FileDialogKind::Save);
+    EXPECT_EQ(dialog.title, QStringLiteral("Save File As"));
+    EXPECT_EQ(dialog.filter, QStringLiteral("Wav File (*.Wav)|*.Wav"));
+    EXPECT_EQ(dialog.filterIndex, 1);
+    EXPECT_EQ(dialog.flags, 0x806);
+    ASSERT_EQ(prompts.messageBoxes.size(), 1u);
+    EXPECT_EQ(prompts.messageBoxes[0].prompt, QString::fromUtf8(c.message));
+    EXPECT_EQ(prompts.messageBoxes[0].style, c.icon);
+    EXPECT_EQ(prompts.messageBoxes[0].title, QStringLiteral("Tonvale"));
+    const QString expected = !c.text8                ? QStringLiteral("/before/take.wav")
+        : c.text8 == std::string_view(defaultMarker) ? Form2::defaultTargetFile()
+                                                     : QString::fromUtf8(c.text8);
+    EXPECT_EQ(panel.Text8.Text(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, FileChoiceTest,
+    ::testing::Values(FileChoiceCase { "/apps/rec", std::unexpected(DialogError::Cancelled),
+                          "Recording will be saved as AutoRec.Wav in Root Directory", vbExclamation, defaultMarker },
+        FileChoiceCase { "/apps/rec", std::unexpected(DialogError::Failed),
+            "Recording will be saved as AutoRec.Wav in Root Directory", vbExclamation, defaultMarker },
+        FileChoiceCase { "/apps/rec", QStringLiteral("/apps/rec/out/a.wav"), "Can not save Recording in Program Path",
+            vbInformation, nullptr },
+        FileChoiceCase { "/apps/rec", QStringLiteral("/apps/recordings/a.wav"),
+            "Can not save Recording in Program Path", vbInformation, nullptr },
+        FileChoiceCase { "/apps/rec", QStringLiteral("/Apps/Rec/a.wav"), "Recording will be saved as /Apps/Rec/a.wav",
+            vbInformation, "/Apps/Rec/a.wav" },
+        FileChoiceCase { "/apps/rec", QStringLiteral("/home/me/My Takes/noext"),
+            "Recording will be saved as /home/me/My Takes/noext", vbInformation, "/home/me/My Takes/noext" },
+        FileChoiceCase {
+            "/", QStringLiteral("/home/me/a.wav"), "Can not save Recording in Program Path", vbInformation, nullptr },
+        FileChoiceCase { "/apps/rec", QStringLiteral("/home/me/a\"b.wav"),
+            "Can not save Recording under a name holding a double quote or a line break", vbExclamation, nullptr }));
+
+TEST_F(ScheduleFixture, DefaultTargetIsInTheHomeFolder)
+{
+    EXPECT_EQ(Form2::defaultTargetFile(), QDir(App::HomeFolder()).filePath(QStringLiteral("AutoRec.wav")));
+}
+
+TEST_F(ScheduleFixture, ClosingUncheckedDisarmsAndClearsTheLabels)
+{
+    host.Label5.setCaption(QStringLiteral("Record:"));
+    host.Label6.setCaption(QStringLiteral("1:00:00 AM"));
+    WriteFile(panel.Text8.Text(), "keep");
+    module.gsAutoRecFile = panel.Text8.Text();
+    arm(false);
+    EXPECT_TRUE(panel.isLoaded());
+    EXPECT_TRUE(panel.isHidden());
+    EXPECT_EQ(host.Label5.Caption(), QString());
+    EXPECT_EQ(host.Label6.Caption(), QString());
+    EXPECT_FALSE(host.Timer2.Enabled());
+    EXPECT_TRUE(FileExists(panel.Text8.Text()));
+    EXPECT_TRUE(prompts.messageBoxes.empty());
+}
+
+TEST_F(ScheduleFixture, ZeroDurationIsRefusedEachTime)
+{
+    setDuration(0, 0, 0);
+    module.glRecDuration = 120; // a running automatic recording's duration stays as armed
+    for (int attempt = 0; attempt < 2; ++attempt)
+        arm();
+    EXPECT_EQ(messages(), std::vector<QString>(2, QStringLiteral("Cannot Activate with Recording Duration = 0")));
+    EXPECT_EQ(prompts.messageBoxes[0].style, vbExclamation);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_FALSE(host.Timer2.Enabled());
+    EXPECT_EQ(host.Label5.Caption(), QStringLiteral("Record:"));
+    EXPECT_EQ(module.glRecDuration, 120);
+    EXPECT_TRUE(module.gdAlarmSet.isNull());
+}
+
+TEST_F(ScheduleFixture, ArmingSetsTheAlarmAndClaimsTheTarget)
+{
+    setStart(1, 5, 9, true);
+    setDuration(0, 0, 30);
+    panel.Text8.setText(path(QStringLiteral("my take.wav")));
+    WriteFile(panel.Text8.Text(), "old");
+    arm();
+    EXPECT_TRUE(panel.isHidden());
+    EXPECT_TRUE(host.Timer2.Enabled());
+    EXPECT_EQ(host.Label5.Caption(), QStringLiteral("Record:"));
+    EXPECT_EQ(host.Label6.Caption(), QStringLiteral("1:05:09 PM"));
+    EXPECT_EQ(module.glSecondsToAlarm, 309);
+    EXPECT_EQ(module.glRecDuration, 30);
+    EXPECT_EQ(module.gsAutoRecFile, panel.Text8.Text());
+    EXPECT_FALSE(FileExists(panel.Text8.Text()));
+    EXPECT_EQ(host.pressed, (std::vector<QString> { QStringLiteral("Command4") }));
+}
+
+TEST_F(ScheduleFixture, ArmingAfterAnAutomaticSaveStopsAnyPlaybackFirst)
+{
+    module.gbAutoRecLast = tonvale::True;
+    WriteFile(panel.Text8.Text(), "last automatic take");
+    arm();
+    EXPECT_EQ(host.pressed, (std::vector<QString> { QStringLiteral("Command3") }));
+    EXPECT_FALSE(FileExists(panel.Text8.Text()));
+
+    // No file, no playback stop.
+    host.pressed.clear();
+    arm();
+    EXPECT_TRUE(host.pressed.empty());
+}
+
+TEST_F(ScheduleFixture, UnloadByTheProgramDiscardsWithoutApplying)
+{
+    panel.Check1.setValue(vbChecked);
+    WriteFile(panel.Text8.Text(), "kept");
+    module.gsAutoRecFile = panel.Text8.Text();
+    panel.Show();
+    EXPECT_TRUE(panel.Unload());
+    EXPECT_FALSE(panel.isLoaded());
+    EXPECT_FALSE(host.Timer2.Enabled());
+    EXPECT_EQ(host.Label5.Caption(), QString());
+    EXPECT_TRUE(FileExists(panel.Text8.Text()));
+    EXPECT_TRUE(module.gdAlarmSet.isNull());
+}
+
+TEST_F(ScheduleFixture, OpeningDisarmsAndReturnsWhenHidden)
+{
+    host.Timer2.setEnabled(true);
+    bool wasModalAndDisarmed = false;
+    QTimer::singleShot(0, [&] {
+        wasModalAndDisarmed = panel.isShownModal() && !host.Timer2.Enabled();
+        panel.close();
+    });
+    openRecordPanel(panel, host);
+    EXPECT_TRUE(wasModalAndDisarmed);
+    EXPECT_TRUE(panel.isHidden());
+    EXPECT_FALSE(host.Timer2.Enabled()); // closed unchecked: stays disarmed
+}
+
+} // namespace
