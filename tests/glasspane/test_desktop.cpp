@@ -34,14 +34,20 @@ void xdotool(const QStringList& arguments)
 }
 
 // Lets the X server deliver what xdotool sent; stops as soon as done() holds.
-template<class Done> bool settle(Done done)
+template<class Done> bool settle(Done done, int patienceMs = 3000)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 3000)
+    while (!done() && clock.elapsed() < patienceMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::processEvents();
     return done();
+}
+
+// Nothing to wait for but the events already on their way.
+void drain()
+{
+    settle([] { return false; }, 150);
 }
 
 class Desktop : public ::testing::Test {
@@ -55,7 +61,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.container));
         ASSERT_EQ(host.loadGreyKey(), tv::com::S_OK);
         ASSERT_EQ(host.paint(greyPicture()), tv::com::S_OK);
-        settle([] { return false; });
+        drain();
     }
     QPoint onScreen(QPoint inSurface) const { return host.surface()->mapToGlobal(inSurface); }
     void pointerTo(QPoint screen)
@@ -97,7 +103,6 @@ TEST_P(Drag, MovesTheControlAsTheStyleSays)
     ASSERT_EQ(host.let(kMoveable, Variant(c.moveable)), tv::com::S_OK);
     ASSERT_EQ(host.let(kMoveStyle, Variant(c.style)), tv::com::S_OK);
     const QPoint start = host.surface()->pos();
-    const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
 
     const QPoint grip = onScreen({ 15, 15 });
     pointerTo(grip);
@@ -105,9 +110,15 @@ TEST_P(Drag, MovesTheControlAsTheStyleSays)
     ASSERT_TRUE(settle([&] { return host.site->count(kEventMouseDown) == 1; }));
     for (int step = 1; step <= 3; ++step) {
         pointerTo(grip + QPoint(10 * step, 7 * step));
-        settle([&] { return false; });
+        drain();
     }
     const QPoint during = host.surface()->pos();
+    if (c.style == 1 || c.style == 2) {
+        // The outline shows while the button is down, at the cursor's offset from the start.
+        const QImage dragging = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QPoint corner = host.container.mapToGlobal(start) + QPoint(30, 21);
+        EXPECT_NE(dragging.pixel(corner + QPoint(2, 0)), dragging.pixel(host.container.mapToGlobal(QPoint(295, 195))));
+    }
     xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
     settle([&] { return host.site->count(9) == 1; });
 
@@ -118,13 +129,28 @@ TEST_P(Drag, MovesTheControlAsTheStyleSays)
         EXPECT_EQ(host.site->moves.size(), 1u);
     }
 
-    // No outline is left: the screen outside the control's old and new places is as it was.
-    settle([&] { return false; });
+    // No outline is left: the edge pixels of the control's old and new places are the grey key,
+    // cut out, so they show the container's background unless an outline stayed on the screen.
+    drain();
     const QImage after = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    const QRect outline(onScreen({ 0, 0 }) - (c.movesAtEnd ? moved : QPoint()) + moved, host.surface()->size());
-    for (int x = outline.left() - 1; x <= outline.right() + 1; ++x)
-        for (int y : { outline.top() - 1, outline.bottom() + 1 })
-            ASSERT_EQ(after.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+    const QRgb background = after.pixel(host.container.mapToGlobal(QPoint(295, 195)));
+    const QRect now(onScreen({ 0, 0 }), host.surface()->size());
+    const QRect then(host.container.mapToGlobal(start), host.surface()->size());
+    auto check = [&](QPoint point, bool skipInsideNow) {
+        if (skipInsideNow && now.contains(point))
+            return;
+        EXPECT_EQ(after.pixel(point), background) << point.x() << "," << point.y();
+    };
+    for (const auto& [place, skip] : { std::pair { now, false }, std::pair { then, true } }) {
+        for (int x = place.left(); x <= place.right(); ++x) {
+            check({ x, place.top() }, skip);
+            check({ x, place.bottom() }, skip);
+        }
+        for (int y = place.top(); y <= place.bottom(); ++y) {
+            check({ place.left(), y }, skip);
+            check({ place.right(), y }, skip);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, Drag,
