@@ -1,6 +1,8 @@
 // The two timers that carry out an armed schedule: Timer2 starts the automatic recording once the
 // wait has passed, Timer3 stops it after the duration and saves it into the panel's Text8. Both
-// compare whole elapsed seconds of the clock, so a late or missed tick only delays the action.
+// compare whole elapsed seconds of the clock, so a late or missed tick only delays the action: after
+// a suspend past the start the first tick fires. The schedule lives only in this process, so one
+// that falls due while the machine is off (or the program closed) never fires.
 #pragma once
 
 #include "recorder/AppModule.h"
