@@ -1,0 +1,292 @@
+// The real program on a private X server, driven with xdotool: the hot keys while another window
+// has the focus, a combination taken by another client, the window's cut-out outline (clicks
+// outside it reach the window below) and dragging the bare skin, with and without a window
+// manager. The program runs with its test switches: simulated sound, self-answering prompts and
+// a state log (see mainwindow/main.cpp).
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPoint>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+namespace {
+
+QString testDisplay()
+{
+    return qEnvironmentVariable("TONVALE_TEST_DISPLAY");
+}
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), testDisplay());
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString xdotool(const QStringList& arguments)
+{
+    return run(QStringLiteral("xdotool"), arguments);
+}
+
+bool eventually(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 15000) {
+        if (condition())
+            return true;
+        QThread::msleep(25);
+    }
+    return condition();
+}
+
+class TonvaleProgram {
+public:
+    TonvaleProgram(const QString& folder, const QString& saveAs)
+        : m_stateFile(QDir(folder).filePath(QStringLiteral("state.log")))
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), testDisplay());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("TONVALE_AUDIO"), QStringLiteral("simulated"));
+        environment.insert(QStringLiteral("TONVALE_SAVE_AS"), saveAs);
+        environment.insert(QStringLiteral("TONVALE_STATE_FILE"), m_stateFile);
+        environment.insert(QStringLiteral("HOME"), folder);
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale"), {});
+        m_process.waitForStarted();
+    }
+    ~TonvaleProgram()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    QStringList lines() const
+    {
+        QFile file(m_stateFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    bool waitFor(const QString& line) const
+    {
+        return eventually([&] { return lines().contains(line); });
+    }
+    QString window() const
+    {
+        QString id;
+        eventually([&] {
+            for (const QString& line : lines())
+                if (line.startsWith(QStringLiteral("window ")))
+                    id = line.mid(7);
+            return !id.isEmpty()
+                && xdotool({ QStringLiteral("getwindowgeometry"), id }).contains(QStringLiteral("Position"));
+        });
+        return id;
+    }
+    QPoint position() const
+    {
+        const QString geometry = xdotool({ QStringLiteral("getwindowgeometry"), window() });
+        const auto match = QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)")).match(geometry);
+        return match.hasMatch() ? QPoint(match.captured(1).toInt(), match.captured(2).toInt()) : QPoint(-1, -1);
+    }
+
+private:
+    QString m_stateFile;
+    QProcess m_process;
+};
+
+// Another X client: a plain window (to hold the focus or lie below Tonvale) and key grabs.
+class OtherClient {
+public:
+    OtherClient()
+    {
+        m_connection = xcb_connect(testDisplay().toLocal8Bit().constData(), nullptr);
+        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    }
+    ~OtherClient() { xcb_disconnect(m_connection); }
+
+    void showWindow(std::int16_t x, std::int16_t y, std::uint16_t width, std::uint16_t height)
+    {
+        m_window = xcb_generate_id(m_connection);
+        const std::uint32_t values[] = { m_screen->white_pixel, 1, XCB_EVENT_MASK_BUTTON_PRESS };
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_screen->root, x, y, width, height, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual,
+            XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        xcb_map_window(m_connection, m_window);
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
+        xcb_aux_sync();
+    }
+    int buttonPresses()
+    {
+        int presses = 0;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS)
+                ++presses;
+            free(event);
+        }
+        return presses;
+    }
+    bool grabCtrlAltR()
+    {
+        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(m_connection);
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, 'r');
+        const xcb_keycode_t code = codes ? codes[0] : 0;
+        free(codes);
+        xcb_key_symbols_free(symbols);
+        bool granted = code != 0;
+        for (const int extra :
+            { 0, int(XCB_MOD_MASK_LOCK), int(XCB_MOD_MASK_2), int(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2) }) {
+            const auto cookie = xcb_grab_key_checked(m_connection, 1, m_screen->root,
+                std::uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | extra), code, XCB_GRAB_MODE_ASYNC,
+                XCB_GRAB_MODE_ASYNC);
+            if (xcb_generic_error_t* error = xcb_request_check(m_connection, cookie)) {
+                granted = false;
+                free(error);
+            }
+        }
+        return granted;
+    }
+
+private:
+    void xcb_aux_sync() { free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_screen_t* m_screen = nullptr;
+    xcb_window_t m_window = 0;
+};
+
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (testDisplay().isEmpty())
+            GTEST_SKIP() << "TONVALE_TEST_DISPLAY is not set (scripts/test.sh starts a private X server)";
+        ASSERT_TRUE(dir.isValid());
+    }
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(Desktop, HotKeysRecordAndSaveWhileAnotherWindowHasTheFocus)
+{
+    const QString target = path(QStringLiteral("hot key take.wav"));
+    TonvaleProgram tonvale(dir.path(), target);
+    ASSERT_FALSE(tonvale.window().isEmpty());
+    OtherClient other;
+    other.showWindow(0, 0, 200, 150);
+
+    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+alt+r") });
+    ASSERT_TRUE(tonvale.waitFor(QStringLiteral("iRecordState 2")));
+    ASSERT_TRUE(tonvale.waitFor(QStringLiteral("Label1 1 sec")));
+    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+alt+s") });
+    ASSERT_TRUE(tonvale.waitFor(QStringLiteral("message Tonvale|64|Recording saved as  ") + target));
+    EXPECT_GT(QFileInfo(target).size(), 44);
+    EXPECT_FALSE(tonvale.lines().join(u'\n').contains(QStringLiteral("Hotkey Assign")));
+}
+
+TEST_F(Desktop, ATakenCombinationIsReportedOnceAndTheOtherKeyStillWorks)
+{
+    OtherClient holder;
+    ASSERT_TRUE(holder.grabCtrlAltR());
+    const QString target = path(QStringLiteral("take.wav"));
+    TonvaleProgram tonvale(dir.path(), target);
+    const QString window = tonvale.window();
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_TRUE(
+        tonvale.waitFor(QStringLiteral("message Hotkey Assign|16|Can not register Hotkey Cntl+Alt+R to Record")));
+
+    // Start with the record button, stop with the key that registered.
+    const QPoint at = tonvale.position();
+    xdotool({ QStringLiteral("mousemove"), QString::number(at.x() + 60), QString::number(at.y() + 18),
+        QStringLiteral("click"), QStringLiteral("1") });
+    ASSERT_TRUE(tonvale.waitFor(QStringLiteral("iRecordState 2")));
+    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+alt+s") });
+    ASSERT_TRUE(tonvale.waitFor(QStringLiteral("message Tonvale|64|Recording saved as  ") + target));
+    EXPECT_EQ(tonvale.lines().filter(QStringLiteral("Hotkey Assign")).size(), 1);
+}
+
+TEST_F(Desktop, TheWindowIsCutToItsOutlineAndClicksOutsideReachTheWindowBelow)
+{
+    OtherClient below;
+    below.showWindow(400, 260, 240, 260); // under Tonvale's opening position 410, 268
+    TonvaleProgram tonvale(dir.path(), QStringLiteral("cancel"));
+    const QString window = tonvale.window();
+    ASSERT_FALSE(window.isEmpty());
+    const QPoint at = tonvale.position();
+    below.buttonPresses();
+
+    struct Probe {
+        int x, y;
+        bool onTonvale;
+    };
+    for (const Probe probe :
+        { Probe { 0, 0, false }, Probe { 180, 20, false }, Probe { 80, 120, true }, Probe { 200, 133, true } }) {
+        SCOPED_TRACE(testing::Message() << probe.x << "," << probe.y);
+        xdotool({ QStringLiteral("mousemove"), QString::number(at.x() + probe.x), QString::number(at.y() + probe.y) });
+        const QString under = xdotool({ QStringLiteral("getmouselocation"), QStringLiteral("--shell") });
+        EXPECT_EQ(under.contains(QStringLiteral("WINDOW=") + window + u'\n'), probe.onTonvale) << under.toStdString();
+        if (!probe.onTonvale) {
+            xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+            EXPECT_TRUE(eventually([&] { return below.buttonPresses() == 1; }));
+        }
+    }
+}
+
+class DesktopDrag : public Desktop, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(DesktopDrag, PressingTheBareSkinMovesTheWindow)
+{
+    QProcess windowManager;
+    if (GetParam()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), testDisplay());
+        environment.insert(QStringLiteral("HOME"), dir.path());
+        windowManager.setProcessEnvironment(environment);
+        windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+        ASSERT_TRUE(windowManager.waitForStarted());
+        QThread::msleep(500);
+    }
+    TonvaleProgram tonvale(dir.path(), QStringLiteral("cancel"));
+    ASSERT_FALSE(tonvale.window().isEmpty());
+    QThread::msleep(300);
+    const QPoint start = tonvale.position();
+    const QPoint grab = start + QPoint(80, 120);
+
+    xdotool({ QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
+        QStringLiteral("mousedown"), QStringLiteral("1") });
+    for (int step = 1; step <= 10; ++step) {
+        QThread::msleep(30);
+        xdotool({ QStringLiteral("mousemove"), QString::number(grab.x() + 6 * step),
+            QString::number(grab.y() + 4 * step) });
+    }
+    QThread::msleep(100);
+    xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+
+    EXPECT_TRUE(eventually([&] { return tonvale.position() == start + QPoint(60, 40); }))
+        << "from " << start.x() << "," << start.y() << " to " << tonvale.position().x() << ","
+        << tonvale.position().y();
+    if (GetParam()) {
+        windowManager.terminate();
+        windowManager.waitForFinished();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, DesktopDrag, ::testing::Bool(),
+    [](const auto& info) { return info.param ? std::string("Openbox") : std::string("NoWindowManager"); });
