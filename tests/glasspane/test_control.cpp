@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -218,4 +221,74 @@ TEST(ControlLibrary, ExportsAndClassFactory)
         EXPECT_NE((*control)->QueryInterface(guid(glasspane::IID__GlassPane)), nullptr);
     }
     EXPECT_EQ((*library)->canUnloadNow(), tv::com::S_OK);
+}
+
+TEST(ControlLibrary, CarriesItsResources)
+{
+    auto library = tv::com::ComponentLibrary::open(QStringLiteral(TONVALE_BINARY_DIR "/bin/GlassPane.ocx"));
+    ASSERT_TRUE(library);
+    QImage toolbox(QStringLiteral(":/glasspane/BITMAP/30000.bmp"));
+    EXPECT_EQ(toolbox.size(), QSize(16, 15));
+    QFile bitmap(QStringLiteral(":/glasspane/BITMAP/30000.bmp"));
+    ASSERT_TRUE(bitmap.open(QIODevice::ReadOnly));
+    EXPECT_EQ(quint8(bitmap.readAll().at(28)), 24); // bits per pixel in the header
+    const std::pair<const char*, std::string_view> custom[] { { ":/glasspane/CUSTOM/1.txt", glasspane::IID__GlassPane },
+        { ":/glasspane/CUSTOM/2.txt", glasspane::DIID___GlassPane } };
+    for (auto [path, id] : custom) {
+        QFile file(QString::fromLatin1(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        EXPECT_EQ(file.readAll().toStdString(), id);
+    }
+    QFile typeLib(QStringLiteral(":/glasspane/TYPELIB/1.json"));
+    QFile source(QStringLiteral(TONVALE_SOURCE_DIR "/glasspane/resources/TYPELIB/1.json"));
+    ASSERT_TRUE(typeLib.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+    EXPECT_EQ(typeLib.readAll(), source.readAll());
+    QFile version(QStringLiteral(":/glasspane/VERSION/1.txt"));
+    ASSERT_TRUE(version.open(QIODevice::ReadOnly));
+    EXPECT_EQ(version.readAll(), "1.0.0.0");
+}
+
+TEST(ControlLibrary, RegistersFindsAndUnregistersItself)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const QString file = QStringLiteral(TONVALE_BINARY_DIR "/bin/GlassPane.ocx");
+    auto library = tv::com::ComponentLibrary::open(file);
+    ASSERT_TRUE(library);
+    ASSERT_EQ((*library)->registerServer(), tv::com::S_OK);
+
+    const tv::com::ComponentRegistry registry;
+    EXPECT_TRUE(registry.path().startsWith(home.path()));
+    auto record = registry.findClass(guid(glasspane::CLSID_GlassPane));
+    ASSERT_TRUE(record && record->has_value());
+    const tv::com::ClassRecord& found = **record;
+    EXPECT_EQ(QFileInfo(found.serverPath).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
+    EXPECT_EQ(found.threadingModel, QStringLiteral("Apartment"));
+    EXPECT_EQ(found.progId, QStringLiteral("GlassPaneLib.GlassPane"));
+    EXPECT_EQ(found.typeLibId, guid(glasspane::LIBID_GlassPaneLib));
+    EXPECT_EQ(found.typeLibVersion, QStringLiteral("1.0"));
+    EXPECT_TRUE(found.control);
+    EXPECT_TRUE(found.toolboxBitmap.endsWith(QStringLiteral(",30000")));
+    EXPECT_EQ(found.miscStatus, 0x30191u);
+    EXPECT_EQ(
+        registry.clsidFromProgId(QStringLiteral("GlassPaneLib.GlassPane")).value(), guid(glasspane::CLSID_GlassPane));
+    auto typeLib = registry.findTypeLib(guid(glasspane::LIBID_GlassPaneLib));
+    ASSERT_TRUE(typeLib && typeLib->has_value());
+    EXPECT_EQ((*typeLib)->locale, 0u);
+
+    {
+        auto control
+            = tv::com::createControl(guid(glasspane::CLSID_GlassPane), QStringLiteral("GlassPane.ocx"), registry);
+        ASSERT_TRUE(control) << control.error();
+    }
+
+    ASSERT_EQ((*library)->unregisterServer(), tv::com::S_OK);
+    EXPECT_FALSE(registry.findClass(guid(glasspane::CLSID_GlassPane))->has_value());
+    EXPECT_FALSE(registry.findTypeLib(guid(glasspane::LIBID_GlassPaneLib))->has_value());
+    if (previous.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", previous);
 }
