@@ -70,7 +70,7 @@ void ShapedForm::applyStoredDesign()
     Label6.setBoundsTwips(150, 1560, 735, 495);
     for (Label* label : { &Label1, &Label2, &Label3, &Label4, &Label5, &Label6 }) {
         label->setBackStyle(0);
-        label->setForeColor(OleColor(0x00FFFFFF));
+        label->setForeColor(RGB(48, 56, 64));
     }
 
     for (CommandButton* command : { &Command1, &Command2, &Command3, &Command4 })
