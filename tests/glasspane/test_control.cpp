@@ -2,6 +2,7 @@
 // dispatch id, its surface's shape (the window mask) checked pixel by pixel.
 #include "ControlHost.h"
 
+#include "gdi/Gdi.h"
 #include "system/Window.h"
 
 #include <QCoreApplication>
@@ -155,6 +156,17 @@ TEST_F(ControlTest, ReplaceColorSwapsTheKeyColourOnTheSurface)
     ASSERT_EQ(host.paint(greyPicture()), tv::com::S_OK);
     ASSERT_TRUE(host.call(kReplaceColor, { Variant(std::int32_t(0x0000FF)), Variant(kGreyColour) }));
     EXPECT_FALSE(shows(host.surface(), { 15, 15 })); // the red square is now the key colour
+}
+
+TEST_F(ControlTest, DrawingThroughHdcReachesTheSurfaceNotTheImage)
+{
+    ASSERT_EQ(host.let(kBackStyle, Variant(std::int16_t(1))), tv::com::S_OK);
+    auto dc = host.get(0x68030007);
+    ASSERT_TRUE(dc);
+    tv::gdi::SetPixel(dc->toI4().value(), 5, 5, 0x00FF00);
+    EXPECT_EQ(host.surface()->grab().toImage().pixel(5, 5), qRgb(0, 255, 0));
+    EXPECT_EQ(host.call(kPoint, { Variant(float(5 * 15)), Variant(float(5 * 15)) })->toI4().value(), kGreyColour);
+    EXPECT_NE(host.get(0x68030019)->toI4().value(), 0); // hwnd, the surface's
 }
 
 struct DispatchErrorCase {
