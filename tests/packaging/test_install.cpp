@@ -138,7 +138,8 @@ TEST_F(Installed, EveryBinaryFindsItsLibrariesInsideTheInstalledTree)
             if (!line.trimmed().startsWith(QLatin1String("libtonvale_")))
                 continue;
             const QString resolved = line.section(QStringLiteral("=> "), 1).section(QStringLiteral(" ("), 0, 0);
-            EXPECT_EQ(QFileInfo(resolved).canonicalFilePath().section(u'/', 0, -2), privateLibs()) << line.toStdString();
+            EXPECT_EQ(QFileInfo(resolved).canonicalFilePath().section(u'/', 0, -2), privateLibs())
+                << line.toStdString();
         }
     }
 }
@@ -159,12 +160,13 @@ TEST_F(Installed, ControlIsFoundBesideTheProgramAndRegistersFromTheTree)
     ASSERT_TRUE(home.isValid());
     QProcessEnvironment environment = userEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
-    const Outcome registration = run(bin() + QStringLiteral("/tonvale-regsvr"), { besideProgram.filePath() }, environment);
+    const Outcome registration
+        = run(bin() + QStringLiteral("/tonvale-regsvr"), { besideProgram.filePath() }, environment);
     ASSERT_EQ(registration.exitCode, 0) << registration.out.toStdString() << registration.err.toStdString();
 
     tv::com::ComponentRegistry registry(home.path() + QStringLiteral("/tonvale/registry.json"));
-    const auto clsid = tv::com::Guid::parse(QString::fromLatin1(glasspane::CLSID_GlassPane.data(),
-        qsizetype(glasspane::CLSID_GlassPane.size())));
+    const auto clsid = tv::com::Guid::parse(
+        QString::fromLatin1(glasspane::CLSID_GlassPane.data(), qsizetype(glasspane::CLSID_GlassPane.size())));
     ASSERT_TRUE(clsid.has_value());
     const auto record = registry.findClass(*clsid);
     ASSERT_TRUE(record.has_value()) << record.error();
@@ -218,7 +220,8 @@ TEST_F(Installed, ManPagesAreCompressedAndFormatCleanly)
         SCOPED_TRACE(page.toStdString());
         const Outcome text = run(QStringLiteral("gzip"), { QStringLiteral("-dc"), page }, userEnvironment());
         ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
-        EXPECT_TRUE(text.out.startsWith(QStringLiteral(".TH ") + name.toUpper().replace(u'-', QLatin1String("\\-")) + u' '))
+        EXPECT_TRUE(
+            text.out.startsWith(QStringLiteral(".TH ") + name.toUpper().replace(u'-', QLatin1String("\\-")) + u' '))
             << text.out.left(80).toStdString();
         if (man.isEmpty())
             continue;
