@@ -1,0 +1,101 @@
+// CPU time of the play release playing a WAV file through the real sound back end, against aplay
+// playing the same file on the same PCM ("default"; point it at a paced device, e.g. the private
+// PulseAudio daemon with PULSE_SERVER). Prints both and their ratio (goal: at most 2).
+// Usage: bench_playback_cpu [seconds, default 60]
+#include "playback/Playback.h"
+
+#include "forms/Form.h"
+#include "forms/Label.h"
+#include "forms/Runtime.h"
+#include "mci/Mci.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+double cpuSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void writeTone(const QString& path, int seconds)
+{
+    const std::uint32_t rate = 44100, frames = rate * std::uint32_t(seconds), bytes = frames * 4;
+    QByteArray wav("RIFF");
+    const auto u32 = [&](std::uint32_t v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](std::uint16_t v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
+    u32(36 + bytes);
+    wav.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(rate);
+    u32(rate * 4);
+    u16(4);
+    u16(16);
+    wav.append("data");
+    u32(bytes);
+    wav.reserve(wav.size() + qsizetype(bytes));
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const auto sample = std::int16_t(10000 * std::sin(2 * M_PI * 440 * i / rate));
+        wav.append(reinterpret_cast<const char*>(&sample), 2);
+        wav.append(reinterpret_cast<const char*>(&sample), 2);
+    }
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(wav);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tv::forms::prepareApplication();
+    QApplication application(argc, argv);
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("tone.wav"));
+    writeTone(file, seconds);
+
+    tv::mci::useRealAudio();
+    tv::forms::Form host;
+    tv::forms::Label label1(&host), label2(&host);
+    tonvale::MainWindowState state;
+    tonvale::AppModule module;
+    tonvale::Playback playback(state, module, label1, label2, [] { return QString(); });
+    state.sLastSaveFile = file;
+    state.iPlayState = tonvale::MainWindowState::Pressed;
+
+    QElapsedTimer wall;
+    wall.start();
+    const double before = cpuSeconds(RUSAGE_SELF);
+    playback.GlassPlay_MouseUp(1, 0, 400, 400);
+    const double tonvaleCpu = cpuSeconds(RUSAGE_SELF) - before;
+    const double tonvaleWall = double(wall.elapsed()) / 1000;
+
+    wall.restart();
+    QProcess aplay;
+    aplay.start(QStringLiteral("aplay"), { QStringLiteral("-q"), file });
+    aplay.waitForFinished(-1);
+    const double aplayCpu = cpuSeconds(RUSAGE_CHILDREN);
+    const double aplayWall = double(wall.elapsed()) / 1000;
+
+    std::printf("file: %d s; labels: %s, %s\n", seconds, qPrintable(label1.Caption()), qPrintable(label2.Caption()));
+    std::printf("tonvale play release: %.2f s wall, %.3f s CPU\n", tonvaleWall, tonvaleCpu);
+    std::printf("aplay:                %.2f s wall, %.3f s CPU\n", aplayWall, aplayCpu);
+    std::printf("CPU ratio tonvale / aplay: %.2f (goal <= 2)\n", tonvaleCpu / std::max(aplayCpu, 0.001));
+    return 0;
+}
