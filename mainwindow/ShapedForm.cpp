@@ -40,6 +40,13 @@ ShapedForm::ShapedForm()
     , playback(state, module, Label1, Label2, [this] { return recordPanelFile(); })
     , mp3Conversion(state, CommonDialog2, [this] { return hwnd(); })
     , autoRecordTriggers(state, module, form2, *this)
+    , skinButtons(state, SkinButtonSet { GlassCut, GlassPlay, GlassTime, GlassWav, GlassClose, GlassMin },
+          SkinButtonForms { *this, form1, form2, Timer1, Timer2, Timer3 },
+          SkinButtonActions {
+              [this](auto b, auto s, auto x, auto y) { recording.GlassCut_MouseUp(b, s, x, y); },
+              [this](auto b, auto s, auto x, auto y) { playback.GlassPlay_MouseUp(b, s, x, y); },
+              [this](auto b, auto s, auto x, auto y) { mp3Conversion.GlassWav_MouseUp(b, s, x, y); },
+              [this] { openRecordPanel(form2, *this); } })
 {
     applyStoredDesign();
     wireEvents();
@@ -77,6 +84,9 @@ void ShapedForm::applyStoredDesign()
         command->hide();
     for (Timer* timer : { &Timer1, &Timer2, &Timer3 })
         timer->setInterval(1000);
+
+    for (const QString& failure : skinButtons.createFromStoredForm(this, tv::com::ComponentRegistry {}))
+        qWarning("Tonvale: skin button not made: %s", qPrintable(failure));
 }
 
 void ShapedForm::wireEvents()
@@ -92,6 +102,10 @@ void ShapedForm::wireEvents()
     Timer2.Tick = [this] { autoRecordTriggers.Timer2_Timer(); };
     Timer3.Tick = [this] { autoRecordTriggers.Timer3_Timer(); };
     MouseDown = [this](auto b, auto s, auto x, auto y) { Form_MouseDown(b, s, x, y); };
+    paintSkinButtonsNormal = [this] { skinButtons.paintNormalPictures(); };
+    recording.setGlassCutNormalPainter([this] { skinButtons.paintGlassCutNormal(); });
+    playback.setGlassPlayNormalPainter([this] { skinButtons.paintGlassPlayNormal(); });
+    mp3Conversion.setGlassWavNormalPainter([this] { skinButtons.paintGlassWavNormal(); });
 }
 
 QString ShapedForm::recordPanelFile() const

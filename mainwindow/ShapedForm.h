@@ -5,6 +5,8 @@
 #pragma once
 
 #include "mainwindow/Form1.h"
+#include "mainwindow/GlassPaneButton.h"
+#include "mainwindow/SkinButtons.h"
 #include "playback/Mp3Conversion.h"
 #include "playback/Playback.h"
 #include "recorder/AppModule.h"
@@ -73,6 +75,12 @@ public:
     tv::forms::CommonDialog CommonDialog1;
     tv::forms::CommonDialog CommonDialog2;
     tv::gdi::HRGN hFormRgn { 0 };
+    GlassPaneButton GlassCut { QStringLiteral("GlassCut") };
+    GlassPaneButton GlassPlay { QStringLiteral("GlassPlay") };
+    GlassPaneButton GlassTime { QStringLiteral("GlassTime") };
+    GlassPaneButton GlassWav { QStringLiteral("GlassWav") };
+    GlassPaneButton GlassClose { QStringLiteral("GlassClose") };
+    GlassPaneButton GlassMin { QStringLiteral("GlassMin") };
 
     Form1 form1;
     Form2 form2;
@@ -82,6 +90,7 @@ public:
     Playback playback;
     Mp3Conversion mp3Conversion;
     AutoRecordTriggers autoRecordTriggers;
+    SkinButtons skinButtons;
 
 protected:
     void Form_Load() override;

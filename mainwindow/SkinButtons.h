@@ -1,0 +1,110 @@
+// The six skin buttons of the main window: made from the stored form data, their normal
+// pictures at start-up, the press, move and release protocol with its pressed pictures, and the
+// releases of GlassTime, GlassClose (ends the program) and GlassMin. GlassCut's, GlassPlay's and
+// GlassWav's releases are the recorder's and playback's own handlers.
+#pragma once
+
+#include "mainwindow/GlassPaneButton.h"
+#include "recorder/MainWindowState.h"
+
+#include "com/ComponentRegistry.h"
+#include "forms/Form.h"
+#include "forms/Timer.h"
+
+#include <functional>
+#include <vector>
+
+namespace tonvale {
+
+struct SkinButtonSet {
+    GlassPaneButton& GlassCut;
+    GlassPaneButton& GlassPlay;
+    GlassPaneButton& GlassTime;
+    GlassPaneButton& GlassWav;
+    GlassPaneButton& GlassClose;
+    GlassPaneButton& GlassMin;
+};
+
+// What the close and minimize releases act on.
+struct SkinButtonForms {
+    tv::forms::Form& ShapedForm;
+    tv::forms::Form& Form1;
+    tv::forms::Form& Form2;
+    tv::forms::Timer& Timer1;
+    tv::forms::Timer& Timer2;
+    tv::forms::Timer& Timer3;
+};
+
+struct SkinButtonActions {
+    tv::forms::MouseEvent GlassCut_MouseUp;
+    tv::forms::MouseEvent GlassPlay_MouseUp;
+    tv::forms::MouseEvent GlassWav_MouseUp;
+    std::function<void()> openRecordPanel;
+};
+
+class SkinButtons {
+public:
+    static constexpr const char* storedFormResource = ":/res/FORMDATA/ShapedForm.frd";
+
+    SkinButtons(MainWindowState& state, SkinButtonSet buttons, SkinButtonForms forms, SkinButtonActions actions);
+
+    // Makes each button from its record in the stored form data, placed on form, and hands its
+    // events to the handlers below. Returns what could not be made; such a button stays empty.
+    std::vector<QString> createFromStoredForm(QWidget* form, const tv::com::ComponentRegistry& registry);
+
+    // The normal pictures in the order of the load step.
+    void paintNormalPictures();
+    void paintGlassCutNormal();
+    void paintGlassPlayNormal();
+    void paintGlassWavNormal();
+
+    void GlassCut_MouseDown(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void GlassCut_MouseMove(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void GlassCut_MouseUp(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void GlassPlay_MouseDown(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void GlassPlay_MouseMove(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void GlassPlay_MouseUp(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void GlassTime_MouseDown(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void GlassTime_MouseMove(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void GlassTime_MouseUp(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void GlassWav_MouseDown(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void GlassWav_MouseMove(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void GlassWav_MouseUp(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void GlassClose_MouseDown(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void GlassClose_MouseMove(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void GlassClose_MouseUp(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void GlassMin_MouseDown(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void GlassMin_MouseMove(std::int16_t Button, std::int16_t Shift, float x, float y);
+    void GlassMin_MouseUp(std::int16_t Button, std::int16_t Shift, float x, float y);
+
+private:
+    struct Spec {
+        GlassPaneButton& button;
+        std::int16_t& iState;
+        std::int16_t normalId;
+        std::int16_t pressedId;
+        float xLimit;
+        float yLimit;
+        bool onlyWhileRecording;
+    };
+
+    static void paint(GlassPaneButton& button, std::int16_t id);
+    bool honoured(const Spec& spec) const;
+    void press(const Spec& spec);
+    void move(const Spec& spec, std::int16_t Button, float x, float y);
+    // Release steps 1 and 2 of the buttons whose action is their own; true when it should act.
+    bool release(const Spec& spec);
+
+    MainWindowState& m_state;
+    SkinButtonSet m_buttons;
+    SkinButtonForms m_forms;
+    SkinButtonActions m_actions;
+    Spec m_cut;
+    Spec m_play;
+    Spec m_time;
+    Spec m_wav;
+    Spec m_close;
+    Spec m_min;
+};
+
+} // namespace tonvale
