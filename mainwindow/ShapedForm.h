@@ -35,7 +35,7 @@ public:
     ~ShapedForm() override;
 
     // The owner tag that follows the sign (c) on Label3.
-    static constexpr const char* ownerTag = "Tonvale Team";
+    static constexpr const char* ownerTag = "Tonvale";
     static constexpr const char* version = "v 1.1";
 
     // Builds the outline (a round rectangle united with an ellipse), keeps it in hFormRgn and
