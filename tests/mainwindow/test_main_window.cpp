@@ -90,7 +90,7 @@ TEST_F(MainWindowTest, StartsIdleWithEmptyLabelsAndNoTimerRunning)
     EXPECT_EQ(f.state.lElapsedSeconds, 0);
     for (const auto* label : { &f.Label1, &f.Label2, &f.Label5, &f.Label6 })
         EXPECT_EQ(label->Caption(), QString());
-    EXPECT_EQ(f.Label3.Caption(), QChar(169) + QStringLiteral("Tonvale Team"));
+    EXPECT_EQ(f.Label3.Caption(), QChar(169) + QStringLiteral("Tonvale"));
     EXPECT_EQ(f.Label4.Caption(), QStringLiteral("v 1.1"));
     EXPECT_EQ(f.Label1.Left(), 10);
     EXPECT_EQ(f.Label2.Left(), 10);
