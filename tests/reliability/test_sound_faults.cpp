@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -181,6 +182,56 @@ namespace {
         const fs::path target = folder / "rescued.wav";
         ASSERT_EQ(run("save capture " + quotePath(target.string())), 0u);
         expectTone(readWav(target), rate * 3 / 2);
+    }
+
+    // The real back end on a private PulseAudio daemon that dies mid-recording: ALSA reports an
+    // error from its read, and what came before it is still there to save.
+    TEST(AlsaDeviceLoss, RecordingSoFarCanBeSaved)
+    {
+        TempFolder folder;
+        const fs::path socket = folder / "pa.sock";
+        const pid_t daemon = ::fork();
+        ASSERT_GE(daemon, 0);
+        if (daemon == 0) {
+            ::setenv("HOME", folder.path().c_str(), 1);
+            ::setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
+            ::dup2(::open("/dev/null", O_WRONLY), STDERR_FILENO);
+            const std::string protocol = "module-native-protocol-unix auth-anonymous=1 socket=" + socket.string();
+            ::execlp("pulseaudio", "pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--use-pid-file=no",
+                "-L", protocol.c_str(), "-L", "module-null-source source_name=testsrc rate=44100 channels=2",
+                "-L", "module-null-sink sink_name=testsink", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (!eventually([&] { return fs::exists(socket); }, std::chrono::seconds(10))) {
+            ::kill(daemon, SIGKILL);
+            ::waitpid(daemon, nullptr, 0);
+            GTEST_SKIP() << "no PulseAudio daemon could be started";
+        }
+        ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+        ::setenv("PULSE_SERVER", ("unix:" + socket.string()).c_str(), 1);
+        useAlsaConfiguration(folder / "asound.conf",
+            "pcm_type.pulse { lib \"/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pulse.so\" }\n"
+            "pcm.default { type pulse }\n");
+        useRealAudio();
+
+        ASSERT_EQ(run("open new type waveaudio alias capture"), 0u);
+        ASSERT_EQ(run("record capture"), 0u);
+        const bool recorded = eventually([] { return lengthMs("capture") >= 500; });
+        ::kill(daemon, SIGKILL);
+        ::waitpid(daemon, nullptr, 0);
+        ASSERT_TRUE(recorded);
+        EXPECT_TRUE(eventually([] { return send("status capture mode").reply == "not ready"; }));
+        const std::uint64_t kept = lengthMs("capture");
+        EXPECT_EQ(run("stop capture"), MCIERR_HARDWARE);
+
+        const fs::path target = folder / "rescued.wav";
+        ASSERT_EQ(run("save capture " + quotePath(target.string())), 0u);
+        run("close all");
+        ::unsetenv("PULSE_SERVER");
+        const WavContents wav = readWav(target);
+        EXPECT_EQ(wav.rate, rate);
+        EXPECT_EQ(wav.channels, 2);
+        EXPECT_GE(wav.frames(), static_cast<sf_count_t>(kept * rate / 1000));
     }
 
     // A pipe a child process writes one byte to when it has reached its point.
