@@ -165,6 +165,10 @@ Error RecordingFile::finish()
     bool ok = m_writer->close();
     m_writer.reset();
     m_fd = -1;
+    // After a short write (a full disk) libsndfile keeps reporting that error on close although
+    // the header was kept current; what was written is still a good recording if it reads back.
+    if (!ok && WavReader::open(m_path))
+        ok = true;
     return ok ? Error::None : Error::FileWrite;
 }
 

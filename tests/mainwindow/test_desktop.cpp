@@ -267,7 +267,7 @@ TEST_P(DesktopDrag, PressingTheBareSkinMovesTheWindow)
     ASSERT_FALSE(tonvale.window().isEmpty());
     QThread::msleep(300);
     const QPoint start = tonvale.position();
-    const QPoint grab = start + QPoint(80, 120);
+    const QPoint grab = start + QPoint(30, 205);
 
     xdotool({ QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
         QStringLiteral("mousedown"), QStringLiteral("1") });

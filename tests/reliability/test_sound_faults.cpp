@@ -87,8 +87,7 @@ namespace {
         std::shared_ptr<SimulatedAudio> audio = useSimulatedAudio();
     };
 
-    // Disabled: the first save fails, since WavWriter::close() (runtime/mci) reports the short write's sticky sf_error.
-    TEST_F(SoundFaultTest, DISABLED_FullDiskEndsTheRecordingAndKeepsWhatFitted)
+    TEST_F(SoundFaultTest, FullDiskEndsTheRecordingAndKeepsWhatFitted)
     {
         SmallFileSystem small(cache, "size=2m");
         if (!small.mounted())

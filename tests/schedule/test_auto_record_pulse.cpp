@@ -4,6 +4,7 @@
 
 #include "forms/Files.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
@@ -85,11 +86,18 @@ TEST_F(PulseScheduleTest, ArmedForNowRecordsTwoSecondsOfTheTone)
 
     QEventLoop loop;
     bool started = false;
+    QElapsedTimer running;
+    double secondsRecording = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        started = started || state.iRecordState == MainWindowState::Recording;
-        if (started && state.iRecordState == MainWindowState::Idle)
+        if (!started && state.iRecordState == MainWindowState::Recording) {
+            started = true;
+            running.start();
+        }
+        if (started && state.iRecordState == MainWindowState::Idle) {
+            secondsRecording = double(running.elapsed()) / 1000.0;
             loop.quit();
+        }
     });
     watch.start(20);
     QTimer::singleShot(20000, &loop, &QEventLoop::quit); // a hang guard, not a speed goal
@@ -102,7 +110,10 @@ TEST_F(PulseScheduleTest, ArmedForNowRecordsTwoSecondsOfTheTone)
     ASSERT_TRUE(reader.has_value());
     auto& wav = **reader;
     EXPECT_EQ(wav.format().sampleRate, 44100u);
-    EXPECT_NEAR(double(wav.frames()) / 44100.0, 2.0, 0.4);
+    // The stop compares whole seconds of the clock, so the duration is at least the armed 2 s;
+    // a loaded machine may tick late, but the file must last as long as the recording ran.
+    EXPECT_GE(secondsRecording, 1.9);
+    EXPECT_NEAR(double(wav.frames()) / 44100.0, secondsRecording, 0.4);
     std::vector<std::int16_t> samples(wav.frames() * wav.format().channels);
     ASSERT_EQ(std::size_t(wav.read(samples.data(), wav.frames())), wav.frames());
     EXPECT_GT(toneShare(samples, int(wav.format().channels), 44100, 440), 0.8);
