@@ -192,8 +192,19 @@ TEST_F(Desktop, HotKeysRecordAndSaveWhileAnotherWindowHasTheFocus)
     OtherClient other;
     other.showWindow(0, 0, 200, 150);
 
-    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+alt+r") });
-    ASSERT_TRUE(tonvale.waitFor(QStringLiteral("iRecordState 2")));
+    // A freshly started X server can drop the very first synthetic key event while xdotool sets
+    // up its keyboard mapping, so the press is repeated until the recording is seen to start.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+alt+r") });
+        QElapsedTimer waited;
+        waited.start();
+        while (!started && waited.elapsed() < 3000) {
+            started = tonvale.lines().contains(QStringLiteral("iRecordState 2"));
+            QThread::msleep(25);
+        }
+    }
+    ASSERT_TRUE(started);
     ASSERT_TRUE(tonvale.waitFor(QStringLiteral("Label1 1 sec")));
     xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+alt+s") });
     ASSERT_TRUE(tonvale.waitFor(QStringLiteral("message Tonvale|64|Recording saved as  ") + target));
