@@ -205,7 +205,9 @@ TEST_F(Desktop, HotKeysRecordAndSaveWhileAnotherWindowHasTheFocus)
         }
     }
     ASSERT_TRUE(started);
-    ASSERT_TRUE(tonvale.waitFor(QStringLiteral("Label1 1 sec")));
+    // Both ends of the count are whole seconds of the clock, so the first tick may read 1 or 2.
+    const QRegularExpression counting(QStringLiteral("^Label1 [1-9][0-9]* sec$"));
+    ASSERT_TRUE(eventually([&] { return !tonvale.lines().filter(counting).isEmpty(); }));
     xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+alt+s") });
     ASSERT_TRUE(tonvale.waitFor(QStringLiteral("message Tonvale|64|Recording saved as  ") + target));
     EXPECT_GT(QFileInfo(target).size(), 44);
