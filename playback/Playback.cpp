@@ -8,6 +8,7 @@
 #include "mci/Mci.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
@@ -20,8 +21,12 @@ namespace {
 
     constexpr std::uint32_t lengthReplySize = 255;
     constexpr std::uint32_t modeReplySize = 128;
-    // How long one pass of the playback wait sleeps when no event arrives.
-    constexpr std::chrono::milliseconds waitSlice { 10 };
+    // How long a pass of the playback wait sleeps when no event comes. Only the end of the file
+    // needs the timer (every other way a playback ends is an event, which wakes the wait at once),
+    // so it sleeps long while much of the file is left and briefly near its expected end.
+    constexpr std::chrono::milliseconds longSlice { 100 };
+    constexpr std::chrono::milliseconds shortSlice { 10 };
+    constexpr std::chrono::milliseconds nearTheEnd { 300 };
 
 } // namespace
 
@@ -109,18 +114,22 @@ void Playback::GlassPlay_MouseUp(std::int16_t, std::int16_t, float, float)
     m_label2.setLeft(10);
     m_label2.setCaption(sizeCaption(leadingNumber(bytes)));
     sendPlaybackCommand(m_state, "play voice1");
-    waitWhilePlaying();
+    waitWhilePlaying(std::chrono::milliseconds(static_cast<std::int64_t>(std::clamp(leadingNumber(milliseconds), 0.0, 1e12))));
     sendPlaybackCommand(m_state, "close voice1");
 }
 
-void Playback::waitWhilePlaying()
+void Playback::waitWhilePlaying(std::chrono::milliseconds length)
 {
-    // Every other handler may run in here, a nested play release too. Each pass sleeps until an
-    // event comes or the slice is over, so a long playback does not keep a processor busy.
+    // Every other handler may run in here, a nested play release too.
+    QElapsedTimer playing;
+    playing.start();
     QTimer wakeUp;
     wakeUp.setTimerType(Qt::PreciseTimer);
-    wakeUp.start(waitSlice);
     while (IsWavePlaying(QStringLiteral("voice1"))) {
+        const auto left = length - std::chrono::milliseconds(playing.elapsed());
+        const auto slice = left > nearTheEnd ? longSlice : shortSlice;
+        if (!wakeUp.isActive() || wakeUp.intervalAsDuration() != slice)
+            wakeUp.start(slice);
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }

@@ -8,6 +8,7 @@
 #include "recorder/MainWindowState.h"
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -41,7 +42,8 @@ public:
 
 private:
     QString lastRecording() const;
-    void waitWhilePlaying();
+    // length: the file's length as measured before "play".
+    void waitWhilePlaying(std::chrono::milliseconds length);
 
     MainWindowState& m_state;
     AppModule& m_module;

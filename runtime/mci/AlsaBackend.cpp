@@ -10,10 +10,11 @@ namespace tv::mci {
 
 namespace {
 
-    // Capture reads a quarter of this at a time, which bounds how long "stop" waits for the thread;
-    // fewer, larger reads keep the cost of a long recording near that of arecord.
+    // Each stream moves a quarter of this at a time, which bounds how long "stop" waits for the
+    // thread; fewer, larger transfers keep the cost near that of arecord and aplay. A shorter
+    // playback buffer also stalls the start by seconds on a PulseAudio null sink.
     constexpr unsigned captureLatencyUs = 500000;
-    constexpr unsigned playbackLatencyUs = 100000;
+    constexpr unsigned playbackLatencyUs = 500000;
 
     class AlsaStream : public AudioStream {
     public:
