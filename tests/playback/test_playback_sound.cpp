@@ -1,0 +1,104 @@
+// The play release through the real sound back end: a private ALSA configuration whose "default"
+// writes what is played into a raw file over a null PCM, so the file plays as fast as it is fed.
+#include "playback/Playback.h"
+
+#include "forms/Form.h"
+#include "forms/Label.h"
+#include "mci/Mci.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <alsa/asoundlib.h>
+#include <gtest/gtest.h>
+
+using tonvale::MainWindowState;
+
+namespace {
+
+// 16-bit mono at `rate` frames per second: 2 * rate bytes per second.
+QByteArray wavFile(std::uint32_t rate, const QByteArray& samples)
+{
+    QByteArray bytes("RIFF");
+    const auto u32 = [&](std::uint32_t v) {
+        const auto le = qToLittleEndian(v);
+        bytes.append(reinterpret_cast<const char*>(&le), 4);
+    };
+    const auto u16 = [&](std::uint16_t v) {
+        const auto le = qToLittleEndian(v);
+        bytes.append(reinterpret_cast<const char*>(&le), 2);
+    };
+    u32(36 + std::uint32_t(samples.size()));
+    bytes.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    bytes.append("data");
+    u32(std::uint32_t(samples.size()));
+    return bytes + samples;
+}
+
+bool writeFile(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+} // namespace
+
+TEST(PlaybackSound, PlayedFileArrivesByteExactAtTheSinkWithItsLengthAndSize)
+{
+    QTemporaryDir dir;
+    const QString played = dir.filePath(QStringLiteral("played.raw"));
+    const QString config = dir.filePath(QStringLiteral("asound.conf"));
+    ASSERT_TRUE(writeFile(config,
+        QStringLiteral("pcm.default { type file slave.pcm \"silent\" file \"%1\" format \"raw\" }\n"
+                       "pcm.silent { type null }\n")
+            .arg(played)
+            .toUtf8()));
+    qputenv("ALSA_CONFIG_PATH", config.toLocal8Bit());
+    snd_config_update_free_global();
+    tv::mci::useRealAudio();
+
+    // 2.5 seconds at 8000 bytes per second; no two neighbouring samples alike, so a lost, doubled
+    // or reordered frame shows.
+    QByteArray samples;
+    for (std::uint32_t i = 0; i < 10000; ++i) {
+        const auto sample = qToLittleEndian(std::int16_t(i * 7919 % 65521 - 32760));
+        samples.append(reinterpret_cast<const char*>(&sample), 2);
+    }
+    ASSERT_EQ(samples.size(), 20000);
+    QDir().mkpath(dir.filePath(QStringLiteral("my takes")));
+    const QString take = dir.filePath(QStringLiteral("my takes/take 1.wav"));
+    ASSERT_TRUE(writeFile(take, wavFile(4000, samples)));
+
+    tv::forms::Form host;
+    host.setScaleMode(tv::forms::vbPixels);
+    tv::forms::Label Label1(&host), Label2(&host);
+    MainWindowState state;
+    tonvale::AppModule module;
+    tonvale::Playback playback(state, module, Label1, Label2, [] { return QString(); });
+    state.sLastSaveFile = take;
+    state.iPlayState = MainWindowState::Pressed;
+
+    playback.GlassPlay_MouseUp(1, 0, 400, 400);
+
+    EXPECT_EQ(Label1.Caption(), QStringLiteral("2.5 sec"));
+    EXPECT_EQ(Label2.Caption(), QStringLiteral("19.5 KB"));
+    EXPECT_EQ(state.sPlayMode, QStringLiteral("stopped"));
+    char reply[128] = "x";
+    EXPECT_NE(tv::mci::mciSendString("status voice1 mode", reply, sizeof reply), 0u) << "voice1 was left open";
+    QFile sink(played);
+    ASSERT_TRUE(sink.open(QIODevice::ReadOnly));
+    const QByteArray arrived = sink.readAll();
+    ASSERT_GE(arrived.size(), samples.size());
+    EXPECT_TRUE(arrived.first(samples.size()) == samples);
+    // Whatever follows is the silence that fills the last period.
+    EXPECT_EQ(arrived.sliced(samples.size()).count('\0'), arrived.size() - samples.size());
+    tv::mci::mciSendString("close all", nullptr, 0);
+}
