@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Time from a Ctrl+Alt+R press (xdotool, on a private Xvfb) to the first captured sample of the
+# real program recording through ALSA into a private PulseAudio daemon's null source. The first
+# frames show in the recording's cache file once the first read of the capture returns; that
+# read took its frames at real-time pace, so the first sample was taken that many frames before
+# the file grew. Median of RUNS presses (goal: under 50 ms).
+# Usage: hotkey_latency.sh BUILD_DIR [RUNS]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+runs=${2:-20}
+[ "$runs" -ge 5 ] 2>/dev/null || runs=20
+work=$(mktemp -d /tmp/tonvale-hotkey.XXXXXX)
+pids=""
+cleanup() {
+  for pid in $pids; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/pulse" "$work/home" "$work/cache"
+HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse" pulseaudio --daemonize=no -n --exit-idle-time=-1 --use-pid-file=no \
+  -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/pa.sock" \
+  -L "module-null-sink sink_name=testsink rate=44100 channels=2" \
+  -L "module-null-source source_name=testsrc rate=44100 channels=2 max_latency_msec=20" \
+  >"$work/pulse.log" 2>&1 &
+pids="$!"
+for _ in $(seq 100); do [ -S "$work/pulse/pa.sock" ] && break; sleep 0.05; done
+[ -S "$work/pulse/pa.sock" ] || { echo "PulseAudio did not start"; cat "$work/pulse.log"; exit 1; }
+export PULSE_SERVER="unix:$work/pulse/pa.sock"
+cat >"$work/asound.conf" <<CONF
+pcm_type.pulse { lib "/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pulse.so" }
+pcm.default { type asym capture.pcm "source" playback.pcm "sink" }
+pcm.source { type pulse device "testsrc" }
+pcm.sink { type pulse device "testsink" }
+CONF
+export ALSA_CONFIG_PATH="$work/asound.conf"
+
+exec 3< <(Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1024x768x24 2>"$work/xvfb.log")
+pids="$! $pids"
+read -r -t 10 display <&3 || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$display"
+
+# The first stream after the daemon starts stalls for a while; keep that out of the figures.
+arecord -q -D default -f S16_LE -r 44100 -c 2 -d 1 /dev/null
+
+HOME="$work/home" XDG_CACHE_HOME="$work/cache" QT_QPA_PLATFORM=xcb TONVALE_SAVE_AS="$work/saved.wav" \
+  TONVALE_STATE_FILE="$work/state" "$build/bin/tonvale" >"$work/tonvale.log" 2>&1 &
+pids="$! $pids"
+
+python3 - "$work" "$runs" <<'PY'
+import glob, os, statistics, subprocess, sys, time
+work, runs = sys.argv[1], int(sys.argv[2])
+cache = os.path.join(work, "cache", "tonvale")
+state = os.path.join(work, "state")
+
+def wait_for(test, limit=10.0):
+    until = time.monotonic() + limit
+    while not test():
+        if time.monotonic() > until:
+            raise SystemExit("timed out; state file:\n" + (open(state).read() if os.path.exists(state) else ""))
+        time.sleep(0.0005)
+
+def recordings():
+    return set(glob.glob(os.path.join(cache, "recording-*.wav")))
+
+def captured_bytes(path):
+    try:
+        with open(path, "rb") as f:
+            head = f.read(512)
+            size = os.fstat(f.fileno()).st_size
+    except FileNotFoundError:
+        return 0
+    at = head.find(b"data")
+    return max(0, size - (at + 8)) if at >= 0 else 0
+
+wait_for(lambda: os.path.exists(state) and "window" in open(state).read())
+time.sleep(1.0)
+raw, first = [], []
+for _ in range(runs):
+    before = recordings()
+    pressed = time.monotonic()
+    subprocess.run(["xdotool", "key", "--delay", "0", "ctrl+alt+r"], check=True)
+    wait_for(lambda: recordings() - before)
+    (path,) = recordings() - before
+    wait_for(lambda: captured_bytes(path) > 0)
+    grown = time.monotonic()
+    frames = captured_bytes(path) // 4
+    raw.append((grown - pressed) * 1000)
+    first.append((grown - pressed - frames / 44100) * 1000)
+    subprocess.run(["xdotool", "key", "--delay", "0", "ctrl+alt+s"], check=True)
+    wait_for(lambda: not os.path.exists(path))
+    time.sleep(0.3)
+
+def line(name, values):
+    print(f"{name}: median {statistics.median(values):.1f} ms (min {min(values):.1f}, max {max(values):.1f}, n={len(values)})")
+line("key press to first frames in the recording file", raw)
+line("key press to first captured sample", first)
+print(f"goal: first captured sample under 50 ms: {'met' if statistics.median(first) < 50 else 'missed'}")
+PY
