@@ -2,9 +2,6 @@
 // ApplyPicture and the new window shape, as the recorder does for every button change.
 #include "ControlHost.h"
 
-#include "forms/Runtime.h"
-
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -23,15 +20,3 @@ void PaintPicture50x48(benchmark::State& state)
 BENCHMARK(PaintPicture50x48)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    tv::forms::prepareApplication();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,9 +3,6 @@
 #include "InnerPictureBox.h"
 #include "Module1.h"
 
-#include "forms/Runtime.h"
-
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -103,15 +100,3 @@ void BlitsOverLoopRatio(benchmark::State& state)
 BENCHMARK(BlitsOverLoopRatio)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    tv::forms::prepareApplication();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
