@@ -42,6 +42,13 @@ namespace {
                 m_thread.join();
         }
 
+        // Called once the stream is fully built; each derived class stops in its own destructor,
+        // while its run() and members still exist.
+        void begin()
+        {
+            m_thread = std::thread([this] { run(); });
+        }
+
         StreamState state() const override { return m_state.load(); }
         Error failure() const override { return m_state.load() == StreamState::Failed ? Error::Hardware : Error::None; }
 
@@ -52,6 +59,8 @@ namespace {
         std::atomic<bool> m_stopRequested { false };
         std::atomic<StreamState> m_state { StreamState::Running };
         std::thread m_thread;
+
+        virtual void run() = 0;
 
         // True when the stream can go on after `error` (an overrun, underrun or resume).
         bool recover(snd_pcm_sframes_t error)
@@ -71,13 +80,8 @@ namespace {
         }
         ~AlsaCapture() override { stop(); }
 
-        void begin()
-        {
-            m_thread = std::thread([this] { run(); });
-        }
-
     private:
-        void run()
+        void run() override
         {
             std::vector<std::int16_t> buffer(m_periodFrames * m_format.channels);
             StreamState end = StreamState::Finished;
@@ -110,13 +114,8 @@ namespace {
         }
         ~AlsaPlayback() override { stop(); }
 
-        void begin()
-        {
-            m_thread = std::thread([this] { run(); });
-        }
-
     private:
-        void run()
+        void run() override
         {
             std::vector<std::int16_t> buffer(m_periodFrames * m_format.channels);
             StreamState end = StreamState::Finished;
