@@ -4,6 +4,8 @@
 // argument, and the real lame).
 #include "playback/Mp3Conversion.h"
 
+#include "PcmWav.h"
+
 #include "forms/App.h"
 #include "forms/CommonDialog.h"
 #include "forms/MsgBox.h"
@@ -51,21 +53,7 @@ QByteArray shortWav()
         const auto sample = qint16(8000 * ((i * 440 / 8000) % 2 ? 1 : -1));
         data.append(reinterpret_cast<const char*>(&sample), 2);
     }
-    QByteArray wav("RIFF");
-    const auto u32 = [&](quint32 v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&](quint16 v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
-    u32(36 + quint32(data.size()));
-    wav.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(16000);
-    u16(2);
-    u16(16);
-    wav.append("data");
-    u32(quint32(data.size()));
-    return wav + data;
+    return pcmWav(8000, 1, 16, data);
 }
 
 class Mp3ConversionTest : public ::testing::Test {

@@ -3,6 +3,8 @@
 // when something stops it (also a nested play release), and the two hidden stop commands.
 #include "playback/Playback.h"
 
+#include "PcmWav.h"
+
 #include "forms/Form.h"
 #include "forms/Label.h"
 #include "mci/Mci.h"
@@ -13,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 using tonvale::MainWindowState;
@@ -24,29 +25,11 @@ namespace {
 // A PCM WAV file of 8-bit mono sound at `rate` frames per second with `dataBytes` of sound.
 void writeWav(const QString& path, std::uint32_t rate, std::uint32_t dataBytes)
 {
-    QByteArray bytes;
-    const auto u32 = [&](std::uint32_t v) {
-        const auto le = qToLittleEndian(v);
-        bytes.append(reinterpret_cast<const char*>(&le), 4);
-    };
-    const auto u16 = [&](std::uint16_t v) {
-        const auto le = qToLittleEndian(v);
-        bytes.append(reinterpret_cast<const char*>(&le), 2);
-    };
-    bytes.append("RIFF");
-    u32(36 + dataBytes);
-    bytes.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate);
-    u16(1);
-    u16(8);
-    bytes.append("data");
-    u32(dataBytes);
+    QByteArray samples;
+    samples.reserve(qsizetype(dataBytes));
     for (std::uint32_t i = 0; i < dataBytes; ++i)
-        bytes.append(char(128 + ((i / 8) % 2 ? 40 : -40)));
+        samples.append(char(128 + ((i / 8) % 2 ? 40 : -40)));
+    const QByteArray bytes = pcmWav(rate, 1, 8, samples);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);

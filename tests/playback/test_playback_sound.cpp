@@ -2,6 +2,8 @@
 // writes what is played into a raw file over a null PCM, so the file plays as fast as it is fed.
 #include "playback/Playback.h"
 
+#include "PcmWav.h"
+
 #include "forms/Form.h"
 #include "forms/Label.h"
 #include "mci/Mci.h"
@@ -16,32 +18,6 @@
 using tonvale::MainWindowState;
 
 namespace {
-
-// 16-bit mono at `rate` frames per second: 2 * rate bytes per second.
-QByteArray wavFile(std::uint32_t rate, const QByteArray& samples)
-{
-    QByteArray bytes("RIFF");
-    const auto u32 = [&](std::uint32_t v) {
-        const auto le = qToLittleEndian(v);
-        bytes.append(reinterpret_cast<const char*>(&le), 4);
-    };
-    const auto u16 = [&](std::uint16_t v) {
-        const auto le = qToLittleEndian(v);
-        bytes.append(reinterpret_cast<const char*>(&le), 2);
-    };
-    u32(36 + std::uint32_t(samples.size()));
-    bytes.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    bytes.append("data");
-    u32(std::uint32_t(samples.size()));
-    return bytes + samples;
-}
 
 bool writeFile(const QString& path, const QByteArray& contents)
 {
@@ -75,7 +51,7 @@ TEST(PlaybackSound, PlayedFileArrivesByteExactAtTheSinkWithItsLengthAndSize)
     ASSERT_EQ(samples.size(), 20000);
     QDir().mkpath(dir.filePath(QStringLiteral("my takes")));
     const QString take = dir.filePath(QStringLiteral("my takes/take 1.wav"));
-    ASSERT_TRUE(writeFile(take, wavFile(4000, samples)));
+    ASSERT_TRUE(writeFile(take, pcmWav(4000, 1, 16, samples)));
 
     tv::forms::Form host;
     host.setScaleMode(tv::forms::vbPixels);
