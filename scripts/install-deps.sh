@@ -7,7 +7,7 @@ PACKAGES=(
   libasound2-dev libsndfile1-dev libxcb1-dev libxcb-keysyms1-dev libx11-dev libx11-xcb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils xterm openbox imagemagick desktop-file-utils
+  xvfb xauth xdotool x11-utils xterm openbox imagemagick desktop-file-utils
   pulseaudio pulseaudio-utils alsa-utils libasound2-plugins
   lame sox
   fonts-dejavu-core
