@@ -7,7 +7,8 @@
 //   TONVALE_SAVE_AS=<path>    message boxes confirm themselves and every file dialog answers
 //                             <path>; the value "cancel" cancels every dialog.
 //   TONVALE_STATE_FILE=<path> appends one line per event: "window <X window id>" once shown,
-//                             "iRecordState <n>" and "Label1 <caption>" on every change, and
+//                             "iRecordState <n>", "Label1 <caption>" and "Label6 <caption>"
+//                             (the armed start time) on every change, and
 //                             "message ..." / "dialog ..." for prompts answered by the above.
 #include "mainwindow/AnsweringPrompts.h"
 #include "mainwindow/ShapedForm.h"
@@ -91,7 +92,8 @@ int main(int argc, char** argv)
     if (log) {
         report(QStringLiteral("window %1").arg(mainWindow.winId()));
         QObject::connect(
-            &stateWatch, &QTimer::timeout, [&, recordState = std::int16_t(0), label1 = QString()]() mutable {
+            &stateWatch, &QTimer::timeout,
+            [&, recordState = std::int16_t(0), label1 = QString(), label6 = QString()]() mutable {
                 if (mainWindow.state.iRecordState != recordState) {
                     recordState = mainWindow.state.iRecordState;
                     report(QStringLiteral("iRecordState %1").arg(recordState));
@@ -99,6 +101,10 @@ int main(int argc, char** argv)
                 if (mainWindow.Label1.Caption() != label1) {
                     label1 = mainWindow.Label1.Caption();
                     report(QStringLiteral("Label1 %1").arg(label1));
+                }
+                if (mainWindow.Label6.Caption() != label6) {
+                    label6 = mainWindow.Label6.Caption();
+                    report(QStringLiteral("Label6 %1").arg(label6));
                 }
             });
         stateWatch.start(20);
