@@ -13,7 +13,8 @@ build="$root/build-bench"
 reps=5
 seconds=20
 out=""
-skip=" tonvale-record "
+# Driven by their folder's comparison scripts, never on their own.
+skip=" tonvale-record bench_playback_cpu "
 table_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -45,7 +46,8 @@ done
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTONVALE_SANITIZE=OFF -DTONVALE_TESTS=OFF \
   >"$results/configure.log" 2>&1 || { cat "$results/configure.log"; exit 1; }
 # A folder that does not build (someone's change in progress) must not stop the others.
-ninja -C "$build" -k 0 "${targets[@]}" >"$results/build.log" 2>&1 || echo "some benchmarks did not build; see $results/build.log" >&2
+# The program itself too: the hot-key latency script drives it.
+ninja -C "$build" -k 0 tonvale "${targets[@]}" >"$results/build.log" 2>&1 || echo "some benchmarks did not build; see $results/build.log" >&2
 
 # The services some benchmarks need, private to this run, as scripts/test.sh starts them.
 services="$results/services"
@@ -88,8 +90,6 @@ run_program() {
   case "$name" in
     mci_save_large) args=("$results/scratch"); times=1 ;;
     schedule_long_recording) args=("$results/scratch"); times=1 ;;
-    bench_playback_cpu) args=("$seconds"); times=3
-      env=(ALSA_CONFIG_PATH="$services/asound.conf" PULSE_SERVER="unix:$services/pulse/pa.sock") ;;
   esac
   for i in $(seq "$times"); do
     echo "== $name ($i/$times)" >&2
@@ -111,14 +111,21 @@ for name in "${targets[@]}"; do
   fi
 done
 
-# Comparison scripts take the build folder and, where they have one, a length in seconds.
+# Comparison scripts take the build folder and, where they have one, a length in seconds (the
+# hot-key latency script takes its own count of presses instead). Several folders have a
+# compare_cpu.sh, so each is named by its folder too: mci/compare_cpu.sh.
 for script in "$root"/benchmarks/*/*.sh; do
-  name=$(basename "$script")
+  file=$(basename "$script")
+  name="$(basename "$(dirname "$script")")/$file"
   skipped "$name" && continue
+  skipped "$file" && continue
+  stem=${name//\//_}
+  extra=("$seconds")
+  [ "$file" = hotkey_latency.sh ] && extra=()
   for i in 1 2 3; do
     echo "== $name ($i/3)" >&2
-    bash "$script" "$build" "$seconds" >"$results/$name.$i.txt" 2>"$results/$name.$i.err" \
-      || note "$name run $i failed: $(tail -1 "$results/$name.$i.err")"
+    bash "$script" "$build" "${extra[@]}" >"$results/$stem.$i.txt" 2>"$results/$stem.$i.err" \
+      || note "$name run $i failed: $(tail -1 "$results/$stem.$i.err")"
   done
 done
 
@@ -207,7 +214,10 @@ for path in sorted(glob.glob(os.path.join(results, "*.txt"))):
     base = os.path.basename(path)
     if base == "notes.txt":
         continue
-    groups.setdefault(base.rsplit(".", 2)[0], []).append(path)
+    stem = base.rsplit(".", 2)[0]
+    if stem.endswith(".sh"):
+        stem = stem.replace("_", "/", 1)
+    groups.setdefault(stem, []).append(path)
 for program, paths in sorted(groups.items()):
     texts = [open(p).read().splitlines() for p in paths]
     templates = {}
