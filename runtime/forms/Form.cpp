@@ -2,6 +2,7 @@
 
 #include "EventRaise.h"
 #include "Screen.h"
+#include "gdi/Font.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -39,6 +40,9 @@ Form::Form()
     : QWidget(nullptr, Qt::Window)
 {
     setMouseTracking(true);
+    // Forms are laid out in twips for their design font; the desktop's larger default font would
+    // clip captions, so every control of a form inherits the design font.
+    setFont(gdi::Font {}.toQFont());
     m_scale.setPixelSize(size());
 }
 
@@ -154,12 +158,13 @@ void Form::applyWindowFlags()
         flags = Qt::Window | Qt::FramelessWindowHint;
         break;
     case vbFixedSingle:
-        flags = Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+        flags = Qt::Window | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+            | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
         break;
     case vbFixedDialog:
-        flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowCloseButtonHint;
+        // Without CustomizeWindowHint an X11 window manager shows every button, maximize included.
+        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         break;
     default:
         flags = Qt::Window;
