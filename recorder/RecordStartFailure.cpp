@@ -2,6 +2,7 @@
 
 #include "forms/MsgBox.h"
 #include "mci/MciError.h"
+#include "recorder/RecordingCommands.h"
 
 namespace tonvale {
 
@@ -10,9 +11,8 @@ QString recordStartFailureText(std::uint32_t mciError)
     // The device alias is still taken by a recording whose save dialog or message is open.
     if (mciError == tv::mci::MCIERR_DUPLICATE_ALIAS)
         return QStringLiteral("The last recording has not been saved yet. Save or discard it, then start again.");
-    const auto reason = tv::mci::errorMessage(tv::mci::Error(mciError));
     return QStringLiteral("No recording was started: the sound input cannot be opened or cannot record.\n\n%1")
-        .arg(QString::fromUtf8(reason.data(), qsizetype(reason.size())));
+        .arg(commandErrorText(mciError));
 }
 
 void reportRecordStartFailure(std::uint32_t mciError)

@@ -1,6 +1,7 @@
 #include "recorder/RecordingCommands.h"
 
 #include "mci/Mci.h"
+#include "mci/MciError.h"
 
 #include <QFile>
 #include <vector>
@@ -36,6 +37,19 @@ std::string quotedPath(const QString& path)
 bool isQuotable(const QString& path)
 {
     return tv::mci::isQuotablePath(QFile::encodeName(path).toStdString());
+}
+
+QString commandErrorText(std::uint32_t error)
+{
+    const auto reason = tv::mci::errorMessage(tv::mci::Error(error));
+    return QString::fromUtf8(reason.data(), qsizetype(reason.size()));
+}
+
+std::uint32_t saveCaptureAs(MainWindowState& state, const QString& path)
+{
+    if (!isQuotable(path))
+        return tv::mci::errorNumber(tv::mci::Error::FilenameRequired);
+    return sendRecordingCommand(state, "save capture " + quotedPath(path));
 }
 
 std::uint32_t startCapture(MainWindowState& state)

@@ -24,6 +24,12 @@ std::string quotedPath(const QString& path);
 // or line break): sending it could change what the command does.
 bool isQuotable(const QString& path);
 
+// The sound service's own sentence for an error number, for messages to the user.
+QString commandErrorText(std::uint32_t error);
+
+// "save capture" with the quoted path; a path that cannot travel quoted is refused as unnamed.
+std::uint32_t saveCaptureAs(MainWindowState& state, const QString& path);
+
 // "open new type waveaudio alias capture" then "record capture". When either fails, the half-made
 // device is closed again and the first error is returned, so the caller can stay idle.
 std::uint32_t startCapture(MainWindowState& state);

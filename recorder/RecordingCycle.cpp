@@ -25,12 +25,6 @@ namespace {
         return X >= 5 && X <= 1495 && Y >= 5 && Y <= 310;
     }
 
-    QString reasonText(std::uint32_t error)
-    {
-        const auto reason = tv::mci::errorMessage(tv::mci::Error(error));
-        return QString::fromUtf8(reason.data(), qsizetype(reason.size()));
-    }
-
 } // namespace
 
 RecordingCycle::RecordingCycle(
@@ -191,9 +185,9 @@ bool RecordingCycle::saveCapture(const QString& path, const QString& failureIntr
             vbExclamation, title);
         return false;
     }
-    const std::uint32_t error = sendRecordingCommand(m_state, "save capture " + quotedPath(path));
+    const std::uint32_t error = saveCaptureAs(m_state, path);
     if (error != 0) {
-        MsgBox(failureIntro + QStringLiteral("\n\n") + reasonText(error)
+        MsgBox(failureIntro + QStringLiteral("\n\n") + commandErrorText(error)
                 + QStringLiteral("\n\nPlease choose another place; the recording is kept until then."),
             vbExclamation, title);
         return false;

@@ -20,20 +20,6 @@ namespace {
 
     const QString title = QStringLiteral("Tonvale");
 
-    QString reasonText(std::uint32_t error)
-    {
-        const auto reason = tv::mci::errorMessage(tv::mci::Error(error));
-        return QString::fromUtf8(reason.data(), qsizetype(reason.size()));
-    }
-
-    // 0 when the file was written; a path the command cannot carry is refused as unnamed.
-    std::uint32_t saveCaptureAs(MainWindowState& state, const QString& path)
-    {
-        if (!isQuotable(path))
-            return tv::mci::errorNumber(tv::mci::Error::FilenameRequired);
-        return sendRecordingCommand(state, "save capture " + quotedPath(path));
-    }
-
 } // namespace
 
 AutoRecordTriggers::AutoRecordTriggers(MainWindowState& state, AppModule& module, Form2& panel, ScheduleHost& host)
@@ -113,7 +99,7 @@ bool AutoRecordTriggers::saveAutomaticRecording()
 
     // Nobody is there to pick another file: keep the sound where it can be written and say where.
     const QString failure
-        = QStringLiteral("The scheduled recording could not be saved as %1 (%2).").arg(target, reasonText(error));
+        = QStringLiteral("The scheduled recording could not be saved as %1 (%2).").arg(target, commandErrorText(error));
     const QDateTime stamp = Now();
     const QStringList folders
         = m_rescueFolders.isEmpty() ? QStringList { App::HomeFolder(), QDir::tempPath() } : m_rescueFolders;
