@@ -1,5 +1,7 @@
 #include "Files.h"
 
+#include "system/Files.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,10 +20,8 @@ namespace {
 
 bool FileExists(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    return info.isFile() && !info.fileName().startsWith(QLatin1Char('.'));
+    // The system layer keeps the one rule of what counts as a normal file.
+    return sys::fileExists(QFile::encodeName(path).toStdString());
 }
 
 std::expected<void, FileError> Kill(const QString& path)
