@@ -15,22 +15,15 @@ InnerPictureBox::InnerPictureBox(QWidget* container)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-InnerPictureBox::~InnerPictureBox()
-{
-    if (m_dc)
-        tv::gdi::DeleteDC(m_dc);
-}
-
 tv::gdi::HDC InnerPictureBox::hDC()
 {
-    if (!m_dc) {
-        // The forms box keeps its image to itself; the image is a plain member of this very
-        // object, so drawing into it through the context is sound.
-        m_dc = tv::gdi::CreateDCForImage(const_cast<QImage*>(&image()));
-        tv::gdi::SetBkColor(m_dc, tv::forms::resolveOleColor(BackColor()));
+    const tv::gdi::HDC dc = tv::forms::PictureBox::hDC();
+    if (!m_backgroundColourSet) {
+        tv::gdi::SetBkColor(dc, tv::forms::resolveOleColor(BackColor()));
+        m_backgroundColourSet = true;
     }
-    tv::gdi::SetTextColor(m_dc, tv::forms::resolveOleColor(ForeColor()));
-    return m_dc;
+    tv::gdi::SetTextColor(dc, tv::forms::resolveOleColor(ForeColor()));
+    return dc;
 }
 
 void InnerPictureBox::fitTo(const QRect& pixels)

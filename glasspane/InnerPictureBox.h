@@ -11,9 +11,8 @@ namespace glasspane {
 class InnerPictureBox : public tv::forms::PictureBox {
 public:
     explicit InnerPictureBox(QWidget* container);
-    ~InnerPictureBox() override;
 
-    // The device context of the persistent image. Its text colour is the box's ForeColor, its
+    // The forms box's device context of the persistent image. Its text colour is the box's ForeColor, its
     // background colour the BackColor the box had when the context was first asked for, until
     // someone sets another.
     tv::gdi::HDC hDC();
@@ -23,7 +22,7 @@ public:
     void fitTo(const QRect& pixels);
 
 private:
-    tv::gdi::HDC m_dc { 0 };
+    bool m_backgroundColourSet { false };
 };
 
 } // namespace glasspane
