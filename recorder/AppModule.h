@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace tonvale {
 
@@ -40,6 +41,11 @@ struct AppModule {
     Boolean gbHotkeyRecord { False };
     Boolean gbHotkeyStop { False };
     std::int32_t glPrevWndProc { 0 };
+
+    // Tells the desktop of something the user should hear about even when the window is hidden
+    // (a finished unattended recording, an input that stopped early, a converted file). Empty
+    // when no desktop notification service is in use; callers check before calling.
+    std::function<void(const QString& summary, const QString& body)> notify;
 };
 
 } // namespace tonvale

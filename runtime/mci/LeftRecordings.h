@@ -1,0 +1,34 @@
+// Recordings left in the cache folder by a program that is no longer running (a crash, a signal,
+// the X server's death). A running recorder holds a lock on its cache file, so a file that is
+// still being written is never listed or touched. Saving one follows the normal save rules (the
+// target is replaced atomically, a failure keeps the cache file); nothing is removed unless the
+// user saved or discarded it.
+#pragma once
+
+#include "AudioBackend.h"
+#include "MciError.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace tv::mci {
+
+struct LeftRecording {
+    std::filesystem::path path;
+    std::uint64_t frames = 0;
+    AudioFormat format;
+    std::chrono::system_clock::time_point modified;
+
+    double seconds() const { return format.sampleRate ? double(frames) / format.sampleRate : 0.0; }
+};
+
+// Oldest first. Files that are locked by a live recorder, empty or unreadable are left out.
+std::vector<LeftRecording> findLeftRecordings();
+// Puts the recording at `target` (the cache file is removed once the save is whole).
+Error saveLeftRecording(const std::filesystem::path& cacheFile, const std::filesystem::path& target);
+// Removes the cache file; refused for a file that a live recorder holds.
+Error discardLeftRecording(const std::filesystem::path& cacheFile);
+
+} // namespace tv::mci
