@@ -1,8 +1,10 @@
 #include "AlsaBackend.h"
+#include "SoundDevices.h"
 
 #include <alsa/asoundlib.h>
 #include <atomic>
 #include <cerrno>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -156,7 +158,8 @@ namespace {
     snd_pcm_t* openPcm(snd_pcm_stream_t direction, const AudioFormat& format, unsigned latencyUs, int* error)
     {
         snd_pcm_t* pcm = nullptr;
-        *error = snd_pcm_open(&pcm, AlsaBackend::deviceName, direction, 0);
+        const std::string device = direction == SND_PCM_STREAM_CAPTURE ? soundDevice() : std::string("default");
+        *error = snd_pcm_open(&pcm, device.c_str(), direction, 0);
         if (*error < 0)
             return nullptr;
         *error = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,

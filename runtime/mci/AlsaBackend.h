@@ -9,7 +9,6 @@ namespace tv::mci {
 
 class AlsaBackend : public AudioBackend {
 public:
-    static constexpr const char* deviceName = "default";
 
     std::expected<std::unique_ptr<AudioStream>, Error> startCapture(const AudioFormat& format, FrameSink sink) override;
     std::expected<std::unique_ptr<AudioStream>, Error> startPlayback(

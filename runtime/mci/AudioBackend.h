@@ -11,6 +11,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace tv::mci {
@@ -38,6 +39,8 @@ public:
     virtual StreamState state() const = 0;
     // Why the stream failed (Error::None unless state() is Failed).
     virtual Error failure() const = 0;
+    // The failure in words (the device's own error text where it has one); empty while running.
+    virtual std::string failureText() const { return {}; }
 };
 
 class AudioBackend {

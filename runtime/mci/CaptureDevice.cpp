@@ -33,6 +33,9 @@ void CaptureDevice::collectFailure()
 {
     if (m_stream && m_stream->state() == StreamState::Failed) {
         m_failure = m_stream->failure();
+        m_failureText = m_stream->failureText();
+        if (m_failureText.empty())
+            m_failureText = m_file->lastErrorText();
         endStream();
     }
 }
@@ -68,6 +71,13 @@ Error CaptureDevice::save(const std::filesystem::path& target)
     collectFailure();
     endStream();
     return m_file->saveTo(target);
+}
+
+std::string CaptureDevice::failureText() const
+{
+    if (!m_failureText.empty())
+        return m_failureText;
+    return m_file->lastErrorText();
 }
 
 std::string CaptureDevice::mode()

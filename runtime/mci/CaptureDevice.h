@@ -26,6 +26,7 @@ public:
     std::uint64_t positionFrames() const override { return m_file->frames(); }
     std::uint64_t bytesOf(std::uint64_t frames) const override { return frames * defaultFormat.bytesPerFrame(); }
     AudioFormat format() const override { return defaultFormat; }
+    std::string failureText() const override;
 
 private:
     CaptureDevice(AudioBackend& backend, std::unique_ptr<RecordingFile> file);
@@ -37,6 +38,7 @@ private:
     std::unique_ptr<RecordingFile> m_file;
     std::unique_ptr<AudioStream> m_stream;
     Error m_failure = Error::None;
+    std::string m_failureText;
 };
 
 } // namespace tv::mci

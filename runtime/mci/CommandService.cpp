@@ -204,6 +204,8 @@ Error CommandService::status(Device& device, const std::vector<Word>& arguments,
         reply = inTimeFormat(device, device.positionFrames());
     else if (item.is("mode"))
         reply = device.mode();
+    else if (item.is("error"))
+        reply = device.failureText();
     else if (item.is("ready"))
         reply = device.mode() == "not ready" ? "false" : "true";
     else if (item.is("channels"))

@@ -30,6 +30,9 @@ public:
     virtual std::uint64_t bytesOf(std::uint64_t frames) const = 0;
     virtual AudioFormat format() const = 0;
     virtual unsigned bitsPerSample() const { return 16; }
+    // Why the device failed or the last save did not succeed, in words for the user ("No space
+    // left on device"); empty while nothing went wrong. Replied by "status A error".
+    virtual std::string failureText() const { return {}; }
 
     TimeFormat timeFormat = TimeFormat::Milliseconds;
 };

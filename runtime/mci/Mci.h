@@ -10,9 +10,10 @@
 //   record A | play A | stop A | close A | close all
 //   save A "PATH"                         stops a running recording first; the recording stays
 //   set A time format ms|milliseconds|bytes|samples
-//   status A length|position|mode|ready|time format|channels|samplespersec|bitspersample
+//   status A length|position|mode|ready|error|time format|channels|samplespersec|bitspersample
 // "play" returns at once; "status A mode" replies "playing", "recording", "stopped" or "not ready"
-// (the device failed; the next "stop" returns MCIERR_HARDWARE, what was recorded can be saved).
+// (the device failed; the next "stop" returns MCIERR_HARDWARE, what was recorded can be saved);
+// "status A error" replies why the device failed or the last save did not succeed, in words.
 #pragma once
 
 #include "MciError.h"

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace tv::mci {
 
@@ -36,6 +37,8 @@ public:
     std::uint64_t frames() const { return m_frames.load(); }
     const AudioFormat& format() const { return m_format; }
     const std::filesystem::path& path() const { return m_path; }
+    // The last write or save failure in words (from errno), empty when there was none.
+    std::string lastErrorText() const { return m_lastErrorText; }
 
 private:
     RecordingFile(std::filesystem::path path, int fd, WavWriter writer, const AudioFormat& format);
@@ -47,6 +50,7 @@ private:
     AudioFormat m_format;
     std::atomic<std::uint64_t> m_frames { 0 };
     std::uint64_t m_unsyncedBytes = 0;
+    std::string m_lastErrorText;
 };
 
 } // namespace tv::mci
