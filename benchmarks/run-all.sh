@@ -13,8 +13,8 @@ build="$root/build-bench"
 reps=5
 seconds=20
 out=""
-# Driven by their folder's comparison scripts, never on their own.
-skip=" tonvale-record bench_playback_cpu "
+# Driven by their folder's comparison scripts or benchmark programs, never on their own.
+skip=" tonvale-record bench_playback_cpu mainwindow_hello_window "
 table_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
