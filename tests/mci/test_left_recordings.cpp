@@ -1,11 +1,13 @@
 // Recordings left in the cache folder: a live recording, held by this process or by another, is
-// never listed, saved or discarded; one whose recorder went (destroyed without a close, or killed)
-// is listed with all its frames, oldest first, and saves whole or stays when the save fails.
+// never listed, saved or discarded; one whose recorder went (destroyed without a close, killed, or
+// ended by exit()) is listed with all its frames, oldest first, and saves whole or stays when the
+// save fails.
 #include "CacheFolder.h"
 #include "InChild.h"
 #include "LeftRecordings.h"
 #include "MciTestSupport.h"
 #include "RecordingFile.h"
+#include "SimulatedAudio.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -68,9 +70,12 @@ namespace {
         EXPECT_TRUE(live->append(more.data(), 100));
     }
 
+    enum class End { Destroyed, Killed, Exited };
+
     struct EndCase {
         const char* name;
-        bool killed;
+        End end;
+        std::uint64_t frames;
     };
 
     class RecorderEndTest : public LeftRecordingsTest, public testing::WithParamInterface<EndCase> { };
@@ -83,6 +88,18 @@ namespace {
         ASSERT_EQ(::pipe(done.data()), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
+        if (child == 0 && GetParam().end == End::Exited) {
+            // Through the sound service, ending the way a program does when its X server goes:
+            // exit() and the static destructors, without "close capture".
+            auto audio = useSimulatedAudio();
+            run("open new type waveaudio alias capture");
+            run("record capture");
+            audio->advance(std::chrono::seconds(1));
+            (void)!::write(ready[1], "r", 1);
+            char go;
+            (void)!::read(done[0], &go, 1);
+            std::exit(0);
+        }
         if (child == 0) {
             auto file = RecordingFile::create(format);
             const auto samples = sine(440, 44100, 2, 30000);
@@ -101,7 +118,7 @@ namespace {
         const fs::path held = fs::directory_iterator(cache())->path();
         EXPECT_EQ(discardLeftRecording(held), Error::DeviceOpen);
 
-        if (GetParam().killed)
+        if (GetParam().end == End::Killed)
             ::kill(child, SIGKILL);
         else
             (void)!::write(done[1], "d", 1);
@@ -112,18 +129,19 @@ namespace {
         const std::vector<LeftRecording> found = findLeftRecordings();
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].path, held);
-        EXPECT_EQ(found[0].frames, 30000u);
+        EXPECT_EQ(found[0].frames, GetParam().frames);
         EXPECT_EQ(found[0].format, format);
         ASSERT_EQ(saveLeftRecording(held, folder / "rescued.wav"), Error::None);
         const WavContents wav = readWav(folder / "rescued.wav");
-        EXPECT_EQ(wav.frames(), 30000);
+        EXPECT_EQ(std::uint64_t(wav.frames()), GetParam().frames);
         EXPECT_GT(toneShare(wav, 440), 0.9);
         EXPECT_FALSE(fs::exists(held));
         EXPECT_TRUE(findLeftRecordings().empty());
     }
 
     INSTANTIATE_TEST_SUITE_P(Ends, RecorderEndTest,
-        testing::Values(EndCase { "destroyed", false }, EndCase { "killed", true }),
+        testing::Values(EndCase { "destroyed", End::Destroyed, 30000 }, EndCase { "killed", End::Killed, 30000 },
+            EndCase { "exited", End::Exited, 44100 }),
         [](const auto& info) { return std::string(info.param.name); });
 
     TEST_F(LeftRecordingsTest, OldestFirstWithoutEmptyOrUnreadableFiles)
