@@ -25,6 +25,8 @@ public:
     Error run(std::string_view text, std::string& reply);
     // Closes every device, then makes `backend` the one new devices use.
     void setBackend(std::shared_ptr<AudioBackend> backend);
+    // An eventfd that turns readable when a device's stream ends by itself; see Mci.h.
+    int streamEndDescriptor() const { return m_streamEnd; }
 
 private:
     Error execute(const Command& command, std::string& reply);
@@ -33,6 +35,9 @@ private:
     Error status(Device& device, const std::vector<Word>& arguments, std::string& reply);
     std::string inTimeFormat(const Device& device, std::uint64_t frames) const;
 
+    StreamEnded streamEndNotice() const;
+
+    int m_streamEnd = -1;
     std::mutex m_mutex;
     std::shared_ptr<AudioBackend> m_backend;
     std::map<std::string, std::unique_ptr<Device>> m_devices;
