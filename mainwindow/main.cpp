@@ -10,6 +10,8 @@
 //                             "iRecordState <n>", "Label1 <caption>" and "Label6 <caption>"
 //                             (the armed start time) on every change, and
 //                             "message ..." / "dialog ..." for prompts answered by the above.
+#include "desktop/CommandLine.h"
+#include "desktop/DesktopSession.h"
 #include "mainwindow/AnsweringPrompts.h"
 #include "mainwindow/ShapedForm.h"
 
@@ -47,6 +49,10 @@ private:
 
 int main(int argc, char** argv)
 {
+    tonvale::CommandLine commandLine;
+    if (const auto status = commandLine.handle(argc, argv))
+        return *status;
+
     tv::forms::prepareApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tonvale"));
@@ -85,8 +91,11 @@ int main(int argc, char** argv)
     }
 
     tonvale::ShapedForm mainWindow;
+    tonvale::DesktopSession desktop(mainWindow.module, mainWindow.state, mainWindow.hotKeys, mainWindow.mp3Conversion);
+    desktop.beforeLoad();
     mainWindow.Load();
     mainWindow.Show();
+    desktop.afterShow(commandLine.recordAtStart());
 
     QTimer stateWatch;
     if (log) {
