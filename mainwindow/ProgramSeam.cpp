@@ -9,6 +9,8 @@ void ProgramSeam::prepare()
     tv::mci::useRealAudio();
 }
 
-void ProgramSeam::shown(ShapedForm&) { }
+void ProgramSeam::shown(ShapedForm&)
+{
+}
 
 } // namespace tonvale

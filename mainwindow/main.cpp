@@ -1,15 +1,36 @@
 // The Tonvale program: the main window ShapedForm is loaded and shown; the program ends when the
-// last form unloads. What differs between the shipped program and the test-only one lives behind
-// ProgramSeam.
+// last form unloads, or on SIGTERM, SIGHUP or SIGINT with status 128 + the signal's number. What
+// differs between the shipped program and the test-only one lives behind ProgramSeam.
 #include "mainwindow/ProgramSeam.h"
 #include "mainwindow/ShapedForm.h"
+#include "mainwindow/SignalPipe.h"
 
 #include "forms/Runtime.h"
+#include "mci/Mci.h"
 
 #include <QApplication>
+#include <QThread>
+#include <csignal>
+#include <cstdlib>
+
+namespace {
+
+// Qt ends the process with exit() when the X server goes away (a logout, a killed server); the
+// recording is then finished in place, so the next start finds a whole WAV in the cache.
+void finishRecordingAtExit()
+{
+    char reply[128];
+    tv::mci::mciSendString("stop capture", reply, sizeof reply);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write then fails like a full disk, instead of killing the program
+    // with the recording.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     tv::forms::prepareApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tonvale"));
@@ -17,11 +38,28 @@ int main(int argc, char** argv)
 
     const std::unique_ptr<tonvale::ProgramSeam> seam = tonvale::makeProgramSeam();
     seam->prepare();
+    // After the sound service exists, so that this runs before the service's own teardown.
+    std::atexit(finishRecordingAtExit);
 
     tonvale::ShapedForm mainWindow;
+    int endingSignal = 0;
+    int mainLoopLevel = 0;
+    const tonvale::SignalPipe terminations({ SIGTERM, SIGHUP, SIGINT }, [&](int signalNumber) {
+        if (endingSignal != 0)
+            return;
+        endingSignal = signalNumber;
+        mainWindow.endKeepingRecording();
+        // Inside a modal box or dialog the code that opened it must not go on (a save dialog
+        // that returns "cancelled" would discard the kept recording): end here.
+        if (QThread::currentThread()->loopLevel() > mainLoopLevel)
+            std::exit(128 + signalNumber);
+    });
+
     mainWindow.Load();
     mainWindow.Show();
     seam->shown(mainWindow);
 
-    return QApplication::exec();
+    mainLoopLevel = 1;
+    const int result = tv::forms::Form::runMessageLoop();
+    return endingSignal != 0 ? 128 + endingSignal : result;
 }

@@ -7,10 +7,10 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -299,6 +299,8 @@ TEST_F(Installed, ProgramIgnoresTheSwitchesInItsEnvironment)
             process->kill();
             process->waitForFinished();
         }
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 128 + SIGTERM);
     }
     EXPECT_FALSE(QFileInfo::exists(shippedState));
     EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/cache/tonvale")))
