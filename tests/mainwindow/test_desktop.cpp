@@ -2,7 +2,7 @@
 // has the focus, a combination taken by another client, the window's cut-out outline (clicks
 // outside it reach the window below) and dragging the bare skin, with and without a window
 // manager. The program runs with its test switches: simulated sound, self-answering prompts and
-// a state log (see mainwindow/main.cpp).
+// a state log (see mainwindow/TestSwitches.h).
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -70,7 +70,7 @@ public:
         environment.insert(QStringLiteral("HOME"), folder);
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale"), {});
+        m_process.start(QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale-testable"), {});
         m_process.waitForStarted();
     }
     ~TonvaleProgram()
