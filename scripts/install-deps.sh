@@ -10,7 +10,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils xterm openbox imagemagick desktop-file-utils
   pulseaudio pulseaudio-utils alsa-utils libasound2-plugins
   lame sox
-  fonts-dejavu-core
+  fonts-dejavu-core tzdata
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
