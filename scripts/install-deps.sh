@@ -14,7 +14,7 @@ PACKAGES=(
   pipewire-bin wireplumber dbus-daemon
   lame sox
   lintian appstream python3
-  fonts-dejavu-core
+  fonts-dejavu-core tzdata
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
