@@ -11,6 +11,7 @@ PACKAGES=(
   pulseaudio pulseaudio-utils alsa-utils libasound2-plugins
   lame sox
   fonts-dejavu-core
+  dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
