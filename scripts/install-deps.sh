@@ -15,6 +15,7 @@ PACKAGES=(
   lame sox
   lintian appstream python3
   fonts-dejavu-core tzdata
+  dbus-session-bus-common at-spi2-core python3-pyatspi
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
