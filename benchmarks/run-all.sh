@@ -43,11 +43,12 @@ for list in "$root"/benchmarks/*/CMakeLists.txt; do
   done < <(sed -n 's/^[[:space:]]*add_executable(\([^ )]*\) \([^ )]*\).*/\1 \2/p' "$list")
 done
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTONVALE_SANITIZE=OFF -DTONVALE_TESTS=OFF \
+# The tests are configured (not built) for the test-only program, which the hot-key latency
+# script drives.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTONVALE_SANITIZE=OFF -DTONVALE_TESTS=ON \
   >"$results/configure.log" 2>&1 || { cat "$results/configure.log"; exit 1; }
 # A folder that does not build (someone's change in progress) must not stop the others.
-# The program itself too: the hot-key latency script drives it.
-ninja -C "$build" -k 0 tonvale "${targets[@]}" >"$results/build.log" 2>&1 || echo "some benchmarks did not build; see $results/build.log" >&2
+ninja -C "$build" -k 0 tonvale tonvale-testable "${targets[@]}" >"$results/build.log" 2>&1 || echo "some benchmarks did not build; see $results/build.log" >&2
 
 # The services some benchmarks need, private to this run, as scripts/test.sh starts them.
 services="$results/services"

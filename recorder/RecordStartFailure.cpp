@@ -3,6 +3,7 @@
 #include "forms/MsgBox.h"
 #include "mci/CacheFolder.h"
 #include "mci/MciError.h"
+#include "mci/SoundDevices.h"
 #include "recorder/RecordingCommands.h"
 
 namespace tonvale {
@@ -18,8 +19,17 @@ QString recordStartFailureText(std::uint32_t mciError)
         return QStringLiteral("No recording was started.\n\n%1")
             .arg(problem.empty() ? commandErrorText(mciError) : QString::fromStdString(problem));
     }
-    return QStringLiteral("No recording was started: the sound input cannot be opened or cannot record.\n\n%1")
-        .arg(commandErrorText(mciError));
+    const QString device = QString::fromStdString(tv::mci::soundDevice());
+    QString reason = lastStartFailureText();
+    // The header already says the input cannot be opened; only "in use" adds to it.
+    if (reason.isEmpty() && mciError == tv::mci::errorNumber(tv::mci::Error::WaveInputsInUse))
+        reason = commandErrorText(mciError);
+    QString text = QStringLiteral("No recording was started: the sound input \"%1\" cannot be opened or cannot record.")
+                       .arg(device);
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n\n") + reason;
+    return text
+        + QStringLiteral("\n\nCheck that a microphone is connected and that the sound server is running.");
 }
 
 void reportRecordStartFailure(std::uint32_t mciError)

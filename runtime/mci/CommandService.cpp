@@ -5,6 +5,9 @@
 #include "CaptureDevice.h"
 #include "PlaybackDevice.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace tv::mci {
 
 namespace {
@@ -23,13 +26,24 @@ CommandService& CommandService::instance()
 }
 
 CommandService::CommandService()
-    : m_backend(std::make_shared<AlsaBackend>())
+    : m_streamEnd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    , m_backend(std::make_shared<AlsaBackend>())
 {
 }
 
 CommandService::~CommandService()
 {
     m_devices.clear();
+    if (m_streamEnd >= 0)
+        ::close(m_streamEnd);
+}
+
+StreamEnded CommandService::streamEndNotice() const
+{
+    return [fd = m_streamEnd] {
+        const std::uint64_t one = 1;
+        (void)!::write(fd, &one, sizeof one);
+    };
 }
 
 void CommandService::setBackend(std::shared_ptr<AudioBackend> backend)
@@ -149,12 +163,12 @@ Error CommandService::open(const std::vector<Word>& arguments)
 
     std::unique_ptr<Device> device;
     if (isNew) {
-        auto capture = CaptureDevice::create(*m_backend);
+        auto capture = CaptureDevice::create(*m_backend, streamEndNotice());
         if (!capture)
             return capture.error();
         device = std::move(*capture);
     } else {
-        auto playback = PlaybackDevice::open(*m_backend, element.text);
+        auto playback = PlaybackDevice::open(*m_backend, element.text, streamEndNotice());
         if (!playback)
             return playback.error();
         device = std::move(*playback);

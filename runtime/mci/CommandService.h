@@ -26,6 +26,8 @@ public:
     // Closes every device, then makes `backend` the one new devices use; the cache folder is
     // worked out again from the environment when it is next needed.
     void setBackend(std::shared_ptr<AudioBackend> backend);
+    // An eventfd that turns readable when a device's stream ends by itself; see Mci.h.
+    int streamEndDescriptor() const { return m_streamEnd; }
 
 private:
     Error execute(const Command& command, std::string& reply);
@@ -35,6 +37,9 @@ private:
     Error status(Device& device, const std::vector<Word>& arguments, std::string& reply);
     std::string inTimeFormat(const Device& device, std::uint64_t frames) const;
 
+    StreamEnded streamEndNotice() const;
+
+    int m_streamEnd = -1;
     std::mutex m_mutex;
     std::shared_ptr<AudioBackend> m_backend;
     std::map<std::string, std::unique_ptr<Device>> m_devices;
