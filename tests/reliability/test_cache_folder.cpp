@@ -58,16 +58,10 @@ namespace {
         DesktopProgram program(root.filePath(QStringLiteral("home")), writeAlsaConfig(dir.path()), cache, target);
         ASSERT_FALSE(program.window().isEmpty());
         program.click(recordBar);
-        const QString message = QStringLiteral("message Tonvale|48|No recording was started.\n\nThe cache folder ")
+        // The state file shows a message's line breaks as \n.
+        const QString message = QStringLiteral("message Tonvale|48|No recording was started.\\n\\nThe cache folder ")
             + folder + u' ' + QLatin1String(GetParam().what) + u'.';
-        QFile state(root.filePath(QStringLiteral("home/state.log")));
-        ASSERT_TRUE(eventually([&] {
-            if (!state.open(QIODevice::ReadOnly))
-                return false;
-            const bool shown = QString::fromUtf8(state.readAll()).contains(message);
-            state.close();
-            return shown;
-        })) << program.lines().join(u'\n').toStdString();
+        ASSERT_TRUE(program.waitFor(message)) << program.lines().join(u'\n').toStdString();
         EXPECT_TRUE(program.running());
         EXPECT_TRUE(program.has(QStringLiteral("iRecordState 1")));
         EXPECT_FALSE(program.has(QStringLiteral("iRecordState 2")));
