@@ -190,6 +190,9 @@ Error FileSave::put(const fs::path& source, const fs::path& requested, std::stri
     Descriptor folder(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
         return failed(reason, errno == ENOENT ? "No such folder" : describe(errno));
+    // Refused before a long copy is made for nothing.
+    if (const long longest = ::fpathconf(folder.get(), _PC_NAME_MAX); longest > 0 && name.size() > std::size_t(longest))
+        return failed(reason, describe(ENAMETOOLONG));
     Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0 || ::fsync(in.get()) != 0)
         return failed(reason, describe(errno));
