@@ -75,6 +75,12 @@ Error CaptureDevice::save(const std::filesystem::path& target)
     return m_file->saveTo(target);
 }
 
+void CaptureDevice::close()
+{
+    endStream();
+    m_file->discard();
+}
+
 std::string CaptureDevice::failureText() const
 {
     if (!m_failureText.empty())

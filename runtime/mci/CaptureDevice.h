@@ -28,6 +28,7 @@ public:
     std::uint64_t bytesOf(std::uint64_t frames) const override { return frames * defaultFormat.bytesPerFrame(); }
     AudioFormat format() const override { return defaultFormat; }
     std::string failureText() const override;
+    void close() override;
 
 private:
     CaptureDevice(AudioBackend& backend, std::unique_ptr<RecordingFile> file, StreamEnded ended);

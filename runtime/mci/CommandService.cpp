@@ -1,6 +1,7 @@
 #include "CommandService.h"
 
 #include "AlsaBackend.h"
+#include "CacheFolder.h"
 #include "CaptureDevice.h"
 #include "PlaybackDevice.h"
 
@@ -48,8 +49,9 @@ StreamEnded CommandService::streamEndNotice() const
 void CommandService::setBackend(std::shared_ptr<AudioBackend> backend)
 {
     std::lock_guard lock(m_mutex);
-    m_devices.clear();
+    closeAll();
     m_backend = std::move(backend);
+    CacheFolder::relocate();
 }
 
 Error CommandService::run(std::string_view text, std::string& reply)
@@ -83,7 +85,7 @@ Error CommandService::execute(const Command& command, std::string& reply)
     if (verb == "close" && arguments[0].is("all")) {
         if (arguments.size() > 1)
             return Error::ExtraCharacters;
-        m_devices.clear();
+        closeAll();
         return Error::None;
     }
     auto found = m_devices.find(toLower(arguments[0].text));
@@ -106,6 +108,7 @@ Error CommandService::execute(const Command& command, std::string& reply)
     if (!rest.empty())
         return rest[0].quoted ? Error::ExtraCharacters : Error::UnrecognizedKeyword;
     if (verb == "close") {
+        device.close();
         m_devices.erase(found);
         return Error::None;
     }
@@ -114,6 +117,13 @@ Error CommandService::execute(const Command& command, std::string& reply)
     if (verb == "play")
         return device.play();
     return device.stop();
+}
+
+void CommandService::closeAll()
+{
+    for (auto& [alias, device] : m_devices)
+        device->close();
+    m_devices.clear();
 }
 
 Error CommandService::open(const std::vector<Word>& arguments)
