@@ -72,7 +72,6 @@ HOME="$services/pulse" XDG_RUNTIME_DIR="$services/pulse" pulseaudio --daemonize=
 pulse_pid=$!
 for _ in $(seq 100); do [ -S "$services/pulse/pa.sock" ] && break; sleep 0.05; done
 cat >"$services/asound.conf" <<CONF
-pcm_type.pulse { lib "/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pulse.so" }
 pcm.default { type pulse }
 CONF
 # Playback ends on time only while someone reads the sink's monitor.

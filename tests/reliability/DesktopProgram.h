@@ -51,8 +51,7 @@ inline QString writeAlsaConfig(const QString& folder)
     const QString path = QDir(folder).filePath(QStringLiteral("asound.conf"));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("pcm_type.pulse { lib \"/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pulse.so\" }\n"
-               "pcm.default { type asym capture.pcm \"source\" playback.pcm \"sink\" }\n"
+    file.write("pcm.default { type asym capture.pcm \"source\" playback.pcm \"sink\" }\n"
                "pcm.source { type pulse device \"testsrc\" }\n"
                "pcm.sink { type pulse device \"testsink\" }\n");
     return path;
