@@ -1,6 +1,8 @@
 // The Tonvale program: the main window ShapedForm is loaded and shown; the program ends when the
 // last form unloads, or on SIGTERM, SIGHUP or SIGINT with status 128 + the signal's number. What
 // differs between the shipped program and the test-only one lives behind ProgramSeam.
+#include "desktop/CommandLine.h"
+#include "desktop/DesktopSession.h"
 #include "mainwindow/ProgramSeam.h"
 #include "mainwindow/ShapedForm.h"
 #include "mainwindow/SignalPipe.h"
@@ -27,6 +29,10 @@ void finishRecordingAtExit()
 
 int main(int argc, char** argv)
 {
+    tonvale::CommandLine commandLine;
+    if (const auto status = commandLine.handle(argc, argv))
+        return *status;
+
     // Past a file-size limit a write then fails like a full disk, instead of killing the program
     // with the recording.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -42,6 +48,7 @@ int main(int argc, char** argv)
     std::atexit(finishRecordingAtExit);
 
     tonvale::ShapedForm mainWindow;
+    tonvale::DesktopSession desktop(mainWindow.module, mainWindow.state, mainWindow.hotKeys, mainWindow.mp3Conversion);
     int endingSignal = 0;
     int mainLoopLevel = 0;
     const tonvale::SignalPipe terminations({ SIGTERM, SIGHUP, SIGINT }, [&](int signalNumber) {
@@ -55,9 +62,11 @@ int main(int argc, char** argv)
             std::exit(128 + signalNumber);
     });
 
+    desktop.beforeLoad();
     mainWindow.Load();
     mainWindow.Show();
     seam->shown(mainWindow);
+    desktop.afterShow(commandLine.recordAtStart());
 
     mainLoopLevel = 1;
     const int result = tv::forms::Form::runMessageLoop();
