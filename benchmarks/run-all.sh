@@ -44,7 +44,7 @@ for list in "$root"/benchmarks/*/CMakeLists.txt; do
 done
 
 # The tests are configured (not built) for the test-only program, which the hot-key latency
-# script drives.
+# script and the whole-program comparison drive.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTONVALE_SANITIZE=OFF -DTONVALE_TESTS=ON \
   >"$results/configure.log" 2>&1 || { cat "$results/configure.log"; exit 1; }
 # A folder that does not build (someone's change in progress) must not stop the others.
