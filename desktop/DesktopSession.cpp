@@ -7,12 +7,12 @@
 
 namespace tonvale {
 
-DesktopSession::DesktopSession(
-    AppModule& module, MainWindowState& state, HotKeys& hotKeys, Mp3Conversion& mp3Conversion)
+DesktopSession::DesktopSession(QDBusConnection bus, AppModule& module, MainWindowState& state, HotKeys& hotKeys,
+    Mp3Conversion& mp3Conversion)
     : m_module(module)
     , m_hotKeys(hotKeys)
     , m_mp3Conversion(mp3Conversion)
-    , m_bus(QDBusConnection::sessionBus())
+    , m_bus(std::move(bus))
     , m_notifications(m_bus)
     , m_remote(state, module, hotKeys)
 {

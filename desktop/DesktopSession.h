@@ -16,7 +16,9 @@ class Mp3Conversion;
 
 class DesktopSession {
 public:
-    DesktopSession(AppModule& module, MainWindowState& state, HotKeys& hotKeys, Mp3Conversion& mp3Conversion);
+    // `bus` is the session bus in the program, a private one in tests.
+    DesktopSession(QDBusConnection bus, AppModule& module, MainWindowState& state, HotKeys& hotKeys,
+        Mp3Conversion& mp3Conversion);
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
@@ -26,6 +28,9 @@ public:
     // Once the window shows: takes the remote-control name (a second instance does not get it),
     // binds the portal's shortcuts and, when asked, starts a recording.
     void afterShow(bool recordNow);
+
+    // The portal's shortcuts, when this desktop's portal has them.
+    const PortalShortcuts* portalShortcuts() const { return m_portal.get(); }
 
 private:
     AppModule& m_module;

@@ -91,7 +91,8 @@ int main(int argc, char** argv)
     }
 
     tonvale::ShapedForm mainWindow;
-    tonvale::DesktopSession desktop(mainWindow.module, mainWindow.state, mainWindow.hotKeys, mainWindow.mp3Conversion);
+    tonvale::DesktopSession desktop(QDBusConnection::sessionBus(), mainWindow.module, mainWindow.state,
+        mainWindow.hotKeys, mainWindow.mp3Conversion);
     desktop.beforeLoad();
     mainWindow.Load();
     mainWindow.Show();

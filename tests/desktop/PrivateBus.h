@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace tonvale::test {
@@ -67,7 +68,19 @@ public:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             return;
-        m_daemon.start(daemon, { QStringLiteral("--session"), QStringLiteral("--print-address=1"),
+        // The system's session configuration would let the bus start installed services; this one
+        // knows none, so only what the test starts answers.
+        const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                                  "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+                                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                       .arg(m_folder.path())
+                       .toUtf8());
+        file.close();
+        m_daemon.start(daemon, { QStringLiteral("--config-file=") + config, QStringLiteral("--print-address=1"),
                                    QStringLiteral("--nofork"), QStringLiteral("--nopidfile") });
         if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(10000))
             return;
@@ -99,6 +112,7 @@ public:
     }
 
 private:
+    QTemporaryDir m_folder;
     QProcess m_daemon;
     QString m_address;
     QStringList m_connections;
