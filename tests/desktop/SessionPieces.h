@@ -32,9 +32,9 @@ inline bool processUntil(const std::function<bool()>& condition, int limitMs = 2
     return condition();
 }
 
-// A helper process on the private bus that prints one line once it is ready.
+// A helper process on the private bus; with `waitForOutput` it is ready once it prints a line.
 inline bool startOnBus(QProcess& process, const PrivateBus& bus, const QString& program, const QStringList& arguments,
-    const QProcessEnvironment& extra = {})
+    bool waitForOutput = true, const QProcessEnvironment& extra = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
@@ -42,7 +42,7 @@ inline bool startOnBus(QProcess& process, const PrivateBus& bus, const QString& 
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(program, arguments);
-    return process.waitForStarted() && process.waitForReadyRead(20000);
+    return process.waitForStarted() && (!waitForOutput || process.waitForReadyRead(20000));
 }
 
 inline void stop(QProcess& process)

@@ -94,6 +94,11 @@ struct MissingCase {
     bool startStandIn;
 };
 
+void PrintTo(const MissingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class PortalMissing : public Portal, public ::testing::WithParamInterface<MissingCase> { };
 
 TEST_P(PortalMissing, TheStartUpMessageNamesTheCommandsOnce)
