@@ -17,11 +17,17 @@ class Mp3Conversion;
 class DesktopSession {
 public:
     // `bus` is the session bus in the program, a private one in tests.
-    DesktopSession(QDBusConnection bus, AppModule& module, MainWindowState& state, HotKeys& hotKeys,
-        Mp3Conversion& mp3Conversion);
+    DesktopSession(
+        QDBusConnection bus, AppModule& module, MainWindowState& state, HotKeys& hotKeys, Mp3Conversion& mp3Conversion);
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
+
+    // The session bus when the session names one (DBUS_SESSION_BUS_ADDRESS, or the bus socket in
+    // XDG_RUNTIME_DIR), else a connection that is not connected: the bus library's fallback of
+    // starting a bus of its own would leave a daemon behind that nobody asked for. `name` is the
+    // connection's name, "" for Qt's shared session connection.
+    static QDBusConnection sessionBus(const QString& name = {});
 
     // Before the main window loads, so that the hot-key registration knows where the keys go.
     void beforeLoad();

@@ -53,8 +53,8 @@ bool PortalShortcuts::offered(QDBusConnection bus)
 {
     if (!bus.isConnected())
         return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(QString::fromLatin1(serviceName),
-        QString::fromLatin1(objectPath), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QString::fromLatin1(interfaceName) << QStringLiteral("version");
     const QDBusMessage reply = bus.call(get, QDBus::Block, 3000);
     return reply.type() == QDBusMessage::ReplyMessage;

@@ -10,6 +10,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils xterm openbox imagemagick desktop-file-utils
   pulseaudio pulseaudio-utils alsa-utils libasound2-plugins
   lame sox
+  lintian appstream python3
   dbus-daemon python3-dbusmock
   fonts-dejavu-core
 )

@@ -16,6 +16,8 @@
 namespace tonvale::test {
 
 inline const QString programPath = QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale");
+// The same program with the test switches (simulated sound, answered dialogs, a state file).
+inline const QString testableProgramPath = QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale-testable");
 
 struct Outcome {
     int exitCode = -1;
@@ -39,15 +41,16 @@ inline Outcome runToEnd(const QString& program, const QStringList& arguments, co
         return { -1, {}, QStringLiteral("did not finish") };
     }
     return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-        QString::fromLocal8Bit(process.readAllStandardOutput()), QString::fromLocal8Bit(process.readAllStandardError()) };
+        QString::fromLocal8Bit(process.readAllStandardOutput()),
+        QString::fromLocal8Bit(process.readAllStandardError()) };
 }
 
 // The environment of a session without a display or a bus of the developer's own.
 inline QProcessEnvironment bareEnvironment(const QString& home)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TONVALE_AUDIO", "TONVALE_SAVE_AS",
-             "TONVALE_STATE_FILE" })
+    for (const char* name :
+        { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TONVALE_AUDIO", "TONVALE_SAVE_AS", "TONVALE_STATE_FILE" })
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home + "/no-bus");
     environment.insert(QStringLiteral("HOME"), home);
@@ -80,8 +83,9 @@ public:
                        .arg(m_folder.path())
                        .toUtf8());
         file.close();
-        m_daemon.start(daemon, { QStringLiteral("--config-file=") + config, QStringLiteral("--print-address=1"),
-                                   QStringLiteral("--nofork"), QStringLiteral("--nopidfile") });
+        m_daemon.start(daemon,
+            { QStringLiteral("--config-file=") + config, QStringLiteral("--print-address=1"),
+                QStringLiteral("--nofork"), QStringLiteral("--nopidfile") });
         if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(10000))
             return;
         m_address = QString::fromLatin1(m_daemon.readLine().trimmed());

@@ -58,13 +58,14 @@ public:
                     shortcuts.beginStructure();
                     shortcuts >> id >> properties;
                     shortcuts.endStructure();
-                    m_bound << QStringLiteral("%1|%2|%3").arg(id, properties.value("description").toString(),
-                                   properties.value("preferred_trigger").toString());
+                    m_bound << QStringLiteral("%1|%2|%3")
+                                   .arg(id, properties.value("description").toString(),
+                                       properties.value("preferred_trigger").toString());
                 }
                 shortcuts.endArray();
                 const bool ownSession = arguments.value(0).value<QDBusObjectPath>().path() == m_session;
-                respond(bus, message, qdbus_cast<QVariantMap>(arguments.value(3)),
-                    m_refuseBind || !ownSession ? 2 : 0, {});
+                respond(
+                    bus, message, qdbus_cast<QVariantMap>(arguments.value(3)), m_refuseBind || !ownSession ? 2 : 0, {});
                 return true;
             }
         }
@@ -77,7 +78,8 @@ public:
                 const QString session = member == QLatin1String("Activate")
                     ? m_session
                     : QStringLiteral("%1/session/other/elsewhere").arg(portalPath);
-                QDBusMessage signal = QDBusMessage::createSignal(portalPath, shortcutsInterface, QStringLiteral("Activated"));
+                QDBusMessage signal
+                    = QDBusMessage::createSignal(portalPath, shortcutsInterface, QStringLiteral("Activated"));
                 signal << QVariant::fromValue(QDBusObjectPath(session)) << arguments.value(0).toString()
                        << qulonglong(1234) << QVariantMap();
                 bus.send(signal);
@@ -100,11 +102,11 @@ private:
     static void respond(QDBusConnection& bus, const QDBusMessage& message, const QVariantMap& options, uint response,
         const QVariantMap& results)
     {
-        const QString request
-            = QStringLiteral("%1/request/%2/%3").arg(portalPath, senderPart(message), options.value("handle_token").toString());
+        const QString request = QStringLiteral("%1/request/%2/%3")
+                                    .arg(portalPath, senderPart(message), options.value("handle_token").toString());
         bus.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
-        QDBusMessage signal
-            = QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        QDBusMessage signal = QDBusMessage::createSignal(
+            request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         signal << response << results;
         bus.send(signal);
     }

@@ -171,7 +171,8 @@ TEST_P(EncoderOutcome, IsToldOnceTheEncoderEnds)
 INSTANTIATE_TEST_SUITE_P(Encoders, EncoderOutcome,
     ::testing::Values(EncoderCase { "ready", "head -c 3000 /dev/zero > \"$2\"\n", "MP3 ready", "%1, 3 KB" },
         EncoderCase { "failed",
-            "printf 'Encoding\\n  1/9 frames\\r  2/9 frames\\r' >&2\necho 'Could not read the WAV header.' >&2\nexit 3\n",
+            "printf 'Encoding\\n  1/9 frames\\r  2/9 frames\\r' >&2\necho 'Could not read the WAV header.' >&2\nexit "
+            "3\n",
             "MP3 conversion failed", "lame ended with exit status 3: Could not read the WAV header." },
         EncoderCase { "succeededWithoutOutput", "exit 0\n", "MP3 conversion failed", "lame ended with exit status 0" },
         EncoderCase { "killed", "kill -9 $$\n", "MP3 conversion failed", "lame stopped abnormally" }),

@@ -59,8 +59,8 @@ TEST_F(Portal, BindsBothKeysAndActivationsPressTheCommands)
     ASSERT_TRUE(processUntil([&] { return pieces.session.portalShortcuts()->bound(); }));
 
     EXPECT_EQ(askStandIn(QStringLiteral("Bound")).arguments().value(0).toStringList(),
-        QStringList({ QStringLiteral("record|Start recording|CTRL+ALT+r"),
-            QStringLiteral("stop|Stop recording|CTRL+ALT+s") }));
+        QStringList(
+            { QStringLiteral("record|Start recording|CTRL+ALT+r"), QStringLiteral("stop|Stop recording|CTRL+ALT+s") }));
 
     askStandIn(QStringLiteral("Activate"), { QStringLiteral("record") });
     ASSERT_TRUE(processUntil([&] { return pieces.starts == 1; }));

@@ -2,7 +2,7 @@
 // has the focus, a combination taken by another client, the window's cut-out outline (clicks
 // outside it reach the window below) and dragging the bare skin, with and without a window
 // manager. The program runs with its test switches: simulated sound, self-answering prompts and
-// a state log (see mainwindow/main.cpp).
+// a state log (see mainwindow/TestSwitches.h).
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,6 +15,11 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+
+void PrintTo(const QPoint& point, std::ostream* out)
+{
+    *out << point.x() << "," << point.y();
+}
 
 namespace {
 
@@ -65,7 +70,7 @@ public:
         environment.insert(QStringLiteral("HOME"), folder);
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale"), {});
+        m_process.start(QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale-testable"), {});
         m_process.waitForStarted();
     }
     ~TonvaleProgram()
@@ -262,9 +267,20 @@ TEST_F(Desktop, TheWindowIsCutToItsOutlineAndClicksOutsideReachTheWindowBelow)
     }
 }
 
-class DesktopDrag : public Desktop, public ::testing::WithParamInterface<bool> { };
+class DesktopDrag : public Desktop, public ::testing::WithParamInterface<bool> {
+protected:
+    // The window's position once the pointer has gone somewhere else after a release: a move
+    // still pending would take the window along.
+    QPoint positionAfterPointerMovesOn(const TonvaleProgram& tonvale, QPoint to)
+    {
+        QThread::msleep(150);
+        xdotool({ QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y()) });
+        QThread::msleep(300);
+        return tonvale.position();
+    }
+};
 
-TEST_P(DesktopDrag, PressingTheBareSkinMovesTheWindow)
+TEST_P(DesktopDrag, EveryButtonMovesTheWindowUntilItsOwnRelease)
 {
     QProcess windowManager;
     if (GetParam()) {
@@ -279,22 +295,37 @@ TEST_P(DesktopDrag, PressingTheBareSkinMovesTheWindow)
     TonvaleProgram tonvale(dir.path(), QStringLiteral("cancel"));
     ASSERT_FALSE(tonvale.window().isEmpty());
     QThread::msleep(300);
-    const QPoint start = tonvale.position();
-    const QPoint grab = start + QPoint(30, 205);
 
-    xdotool({ QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
-        QStringLiteral("mousedown"), QStringLiteral("1") });
-    for (int step = 1; step <= 10; ++step) {
-        QThread::msleep(30);
-        xdotool({ QStringLiteral("mousemove"), QString::number(grab.x() + 6 * step),
-            QString::number(grab.y() + 4 * step) });
+    for (const QString button : { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }) {
+        SCOPED_TRACE("drag with button " + button.toStdString());
+        const QPoint start = tonvale.position();
+        const QPoint grab = start + QPoint(30, 205);
+        xdotool({ QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
+            QStringLiteral("mousedown"), button });
+        for (int step = 1; step <= 10; ++step) {
+            QThread::msleep(30);
+            xdotool({ QStringLiteral("mousemove"), QString::number(grab.x() + 6 * step),
+                QString::number(grab.y() + 4 * step) });
+        }
+        QThread::msleep(100);
+        xdotool({ QStringLiteral("mouseup"), button });
+
+        const QPoint end = start + QPoint(60, 40);
+        EXPECT_TRUE(eventually([&] { return tonvale.position() == end; }))
+            << "from " << start.x() << "," << start.y() << " to " << tonvale.position().x() << ","
+            << tonvale.position().y();
+        EXPECT_EQ(positionAfterPointerMovesOn(tonvale, end + QPoint(300, -100)), end);
     }
-    QThread::msleep(100);
-    xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
 
-    EXPECT_TRUE(eventually([&] { return tonvale.position() == start + QPoint(60, 40); }))
-        << "from " << start.x() << "," << start.y() << " to " << tonvale.position().x() << ","
-        << tonvale.position().y();
+    for (const QString button : { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }) {
+        SCOPED_TRACE("1 ms click with button " + button.toStdString());
+        const QPoint start = tonvale.position();
+        const QPoint grab = start + QPoint(30, 205);
+        xdotool({ QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
+            QStringLiteral("mousedown"), button, QStringLiteral("sleep"), QStringLiteral("0.001"),
+            QStringLiteral("mouseup"), button });
+        EXPECT_EQ(positionAfterPointerMovesOn(tonvale, grab + QPoint(-20, -150)), start);
+    }
     if (GetParam()) {
         windowManager.terminate();
         windowManager.waitForFinished();
