@@ -341,12 +341,13 @@ void UserControl::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-void UserControl::mouseDoubleClickEvent(QMouseEvent* event)
+// The second press of a double click raises DblClick alone, and its release only MouseUp: it
+// follows no MouseDown, so it makes no Click either.
+void UserControl::mouseDoubleClickEvent(QMouseEvent*)
 {
-    m_pressed = true;
+    m_pressed = false;
     if (DblClick)
         DblClick();
-    raiseMouse(MouseDown, tv::forms::buttonOf(event->button()), event);
 }
 
 void UserControl::keyPressEvent(QKeyEvent* event)

@@ -120,6 +120,28 @@ TEST_F(ControlTest, TwoCanvasReadsGiveOneDeferredRefresh)
     EXPECT_TRUE(shows(host.surface(), { 25, 25 }));
 }
 
+// A double click as the window system delivers it: press, release, double-click, release.
+TEST_F(ControlTest, DoubleClickRaisesNoSecondMouseDownOrClick)
+{
+    QWidget* surface = host.surface();
+    const QPointF at(15, 15);
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, surface->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &event);
+    };
+    host.site->events.clear();
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    std::vector<tv::com::DISPID> mouse;
+    for (tv::com::DISPID id : host.site->events)
+        if (id == 2 || id == 3 || id == 7 || id == 9)
+            mouse.push_back(id);
+    // MouseDown, MouseUp, Click, DblClick, MouseUp
+    EXPECT_EQ(mouse, (std::vector<tv::com::DISPID> { 7, 9, 2, 3, 9 }));
+}
+
 TEST_F(ControlTest, TransparentColorLetKeepsCuttingTheLoadedColour)
 {
     host.surface()->resize(60, 60);
@@ -212,7 +234,19 @@ INSTANTIATE_TEST_SUITE_P(Control, DispatchErrors,
         DispatchErrorCase { "PaintPicture with a text as picture", kPaintPicture, tv::com::DISPATCH_METHOD,
             { Variant(u"pic"), Variant(0.0f), Variant(0.0f) }, tv::com::DISP_E_TYPEMISMATCH },
         DispatchErrorCase { "Scale_ with one corner", 0x6003003B, tv::com::DISPATCH_METHOD,
-            { Variant(0.0f), Variant(0.0f) }, tv::com::HResult(0x800A0005u) }),
+            { Variant(0.0f), Variant(0.0f) }, tv::com::HResult(0x800A0005u) },
+        DispatchErrorCase { "ScaleX from an unknown mode", 0x6003003C, tv::com::DISPATCH_METHOD,
+            { Variant(1.0f), Variant(std::int16_t(42)) }, tv::com::HResult(0x800A0005u) },
+        DispatchErrorCase { "ScaleX to an unknown mode", 0x6003003C, tv::com::DISPATCH_METHOD,
+            { Variant(1.0f), Variant(std::int16_t(1)), Variant(std::int16_t(42)) }, tv::com::HResult(0x800A0005u) },
+        DispatchErrorCase { "ScaleY from a negative mode", 0x6003003D, tv::com::DISPATCH_METHOD,
+            { Variant(1.0f), Variant(std::int16_t(-1)), Variant(std::int16_t(1)) }, tv::com::HResult(0x800A0005u) },
+        DispatchErrorCase { "PaintPicture with no picture", kPaintPicture, tv::com::DISPATCH_METHOD,
+            { Variant(tv::gdi::PicturePtr {}), Variant(0.0f), Variant(0.0f) }, tv::com::HResult(0x800A01E1u) },
+        DispatchErrorCase { "PaintPicture with an empty picture", kPaintPicture, tv::com::DISPATCH_METHOD,
+            { Variant(tv::gdi::PicturePtr(std::make_shared<tv::gdi::Picture>(QImage(), QByteArray(), tv::gdi::Picture::Kind::None))),
+                Variant(0.0f), Variant(0.0f) },
+            tv::com::HResult(0x800A01E1u) }),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name)
