@@ -142,22 +142,22 @@ namespace {
             ASSERT_TRUE(program->waitFor(QStringLiteral("iRecordState 2")));
         }
 
-        // The early-stop message and the confirmation that follows it in the state log.
+        // The early-stop message and the confirmation that follows it in the state log, which
+        // writes a message's line breaks as \n.
         EarlyStop awaitEarlyStop()
         {
             static const QRegularExpression told(
-                QStringLiteral("^message Tonvale\\|48\\|The sound input stopped after (\\d+) sec: (.+)$"));
-            const QString saved = QStringLiteral("message Tonvale|64|Recording saved as  ") + target;
+                QStringLiteral("^message Tonvale\\|48\\|The sound input stopped after (\\d+) sec: (.+?)(\\\\n.*)?$"));
+            const QString saved = QStringLiteral("message Tonvale|64|Recording saved as  ") + target + QStringLiteral("\\n");
             EarlyStop stop;
             eventually([&] {
-                const QStringList lines = program->lines();
-                for (qsizetype i = 0; i < lines.size(); ++i) {
-                    if (const auto match = told.match(lines[i]); match.hasMatch()) {
+                for (const QString& line : program->lines()) {
+                    if (const auto match = told.match(line); match.hasMatch()) {
                         stop.seconds = match.captured(1).toInt();
                         stop.reason = match.captured(2);
                     }
-                    if (lines[i] == saved && i + 1 < lines.size())
-                        stop.confirmation = lines[i + 1];
+                    if (line.startsWith(saved))
+                        stop.confirmation = line.mid(saved.size());
                 }
                 return stop.seconds >= 0 && !stop.confirmation.isEmpty();
             });
@@ -223,7 +223,7 @@ namespace {
         startRecording();
         const EarlyStop stop = awaitEarlyStop();
         ASSERT_GE(stop.seconds, 0) << program->lines().join(u'\n').toStdString();
-        EXPECT_FALSE(stop.reason.trimmed().isEmpty());
+        EXPECT_EQ(stop.reason, QStringLiteral("No space left on device"));
         EXPECT_GE(stop.seconds, 1);
         EXPECT_LE(stop.seconds, 4) << "about 500 KiB were free";
         expectSavedWhole(stop);
@@ -238,7 +238,7 @@ namespace {
         const EarlyStop stop = awaitEarlyStop();
         ASSERT_GE(stop.seconds, 0) << program->lines().join(u'\n').toStdString();
         ASSERT_TRUE(program->running()) << "a write past the limit must not end the program";
-        EXPECT_FALSE(stop.reason.trimmed().isEmpty());
+        EXPECT_EQ(stop.reason, QStringLiteral("File too large"));
         EXPECT_GE(stop.seconds, 1);
         EXPECT_LE(stop.seconds, 3) << "512 KiB hold about 3 s";
         expectSavedWhole(stop);
