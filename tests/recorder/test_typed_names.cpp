@@ -164,7 +164,8 @@ TEST_P(NameLength, SavedWhenTheFileSystemTakesItElseRefusedAndKept)
 
 INSTANTIATE_TEST_SUITE_P(Cases, NameLength,
     ::testing::Values(NameLengthCase { "Bytes1", QStringLiteral("a"), true },
-        NameLengthCase { "Bytes200", QString(200, u'n'), true }, NameLengthCase { "Bytes250", QString(250, u'n'), true },
+        NameLengthCase { "Bytes200", QString(200, u'n'), true },
+        NameLengthCase { "Bytes250", QString(250, u'n'), true },
         NameLengthCase { "Bytes255", QString(251, u'n') + QStringLiteral(".wav"), true },
         NameLengthCase { "Bytes255InTwoByteLetters", QString(127, QChar(0xE9)) + u'a', true },
         NameLengthCase { "Bytes256", QString(252, u'n') + QStringLiteral(".wav"), false },

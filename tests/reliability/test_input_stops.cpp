@@ -33,7 +33,8 @@ namespace {
                     QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + m_socket,
                     QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=testsink rate=44100 channels=2"),
                     QStringLiteral("-L"),
-                    QStringLiteral("module-null-source source_name=testsrc rate=44100 channels=2 max_latency_msec=20") });
+                    QStringLiteral(
+                        "module-null-source source_name=testsrc rate=44100 channels=2 max_latency_msec=20") });
             m_running = m_daemon.waitForStarted() && eventually([&] { return QFileInfo::exists(m_socket); }, 10000);
         }
         ~OwnPulse() { kill(); }
@@ -148,7 +149,8 @@ namespace {
         {
             static const QRegularExpression told(
                 QStringLiteral("^message Tonvale\\|48\\|The sound input stopped after (\\d+) sec: (.+?)(\\\\n.*)?$"));
-            const QString saved = QStringLiteral("message Tonvale|64|Recording saved as  ") + target + QStringLiteral("\\n");
+            const QString saved
+                = QStringLiteral("message Tonvale|64|Recording saved as  ") + target + QStringLiteral("\\n");
             EarlyStop stop;
             eventually([&] {
                 for (const QString& line : program->lines()) {
@@ -167,8 +169,8 @@ namespace {
         // The file holds what the message said was recorded, within the one-second count.
         void expectSavedWhole(const EarlyStop& stop)
         {
-            EXPECT_EQ(stop.confirmation,
-                QStringLiteral("%1 sec recorded; the sound input stopped early.").arg(stop.seconds));
+            EXPECT_EQ(
+                stop.confirmation, QStringLiteral("%1 sec recorded; the sound input stopped early.").arg(stop.seconds));
             const WavFacts wav = readWav(target);
             ASSERT_TRUE(wav.valid) << "the header and the samples agree";
             EXPECT_EQ(wav.rate, rate);
@@ -202,7 +204,8 @@ namespace {
         const EarlyStop stop = awaitEarlyStop();
         ASSERT_GE(stop.seconds, 0) << program->lines().join(u'\n').toStdString();
         EXPECT_FALSE(stop.reason.trimmed().isEmpty());
-        EXPECT_TRUE(program->has(QStringLiteral("Label1 %1 sec").arg(stop.seconds))) << "the count shows what was recorded";
+        EXPECT_TRUE(program->has(QStringLiteral("Label1 %1 sec").arg(stop.seconds)))
+            << "the count shows what was recorded";
         expectSavedWhole(stop);
         EXPECT_NEAR(double(readWav(target).frames) / rate, killedAfter, 1.0);
     }
