@@ -261,6 +261,15 @@ void Form2::applySettings()
             MsgBox(QStringLiteral("Cannot Activate with Recording Duration = 0"), vbExclamation, title);
             return;
         }
+        // Arming deletes the file; it may be the last unattended recording, so ask first.
+        if (FileExists(Text8.Text())
+            && MsgBox(Text8.Text()
+                       + QStringLiteral(" already exists. Delete it now and record into it when the alarm rings?"),
+                   vbYesNo | vbQuestion, title)
+                != vbYes) {
+            m_host.setScheduleLabels(QString(), QString());
+            return;
+        }
         m_module.glRecDuration = recordingDurationSeconds();
         SetAlarm();
         m_host.setAlarmTimerEnabled(true);

@@ -1,5 +1,5 @@
-// Mouse button and shift mapping, command buttons pressed from code, and the scroll bar's change
-// rules with a top end larger than its bottom end.
+// Mouse button and shift mapping, command buttons pressed from code, the scroll bar's change
+// rules with a top end larger than its bottom end, and timers that tick on the clock's seconds.
 #include "forms/CheckBox.h"
 #include "forms/CommandButton.h"
 #include "forms/Form.h"
@@ -8,7 +8,9 @@
 #include "forms/PictureBox.h"
 #include "forms/Screen.h"
 #include "forms/TextBox.h"
+#include "forms/Timer.h"
 #include "forms/VScrollBar.h"
+#include "system/Clock.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -239,6 +241,52 @@ TEST_F(ScrollBarRules, AssignmentRaisesChangeOnlyWhenTheValueChangesAndStaysInRa
     bar.setValue(-3);
     EXPECT_EQ(changes, (std::vector<std::int16_t> { 12, 1 }));
     EXPECT_EQ(bar.scrollBar()->value(), 11); // the bottom of the bar
+}
+
+struct ClockTickCase {
+    QTime now;
+    std::int32_t interval;
+    int expected;
+};
+
+TEST(ClockSecondTimer, NextTickLandsJustAfterASecondTurns)
+{
+    const int lag = Timer::clockTickLagMs;
+    const ClockTickCase cases[] = {
+        { QTime(12, 0, 0, 0), 1000, 1000 + lag },
+        { QTime(12, 0, 0, lag), 1000, 1000 },
+        { QTime(12, 0, 0, 400), 1000, 600 + lag },
+        // Woken just before the turn: the next tick follows right after it.
+        { QTime(12, 0, 0, 998), 1000, 2 + lag },
+        { QTime(12, 0, 0, 500), 2000, 1500 + lag },
+    };
+    for (const ClockTickCase& c : cases) {
+        SCOPED_TRACE(c.now.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString());
+        EXPECT_EQ(Timer::msUntilClockTick(c.now, c.interval), c.expected);
+    }
+}
+
+TEST(ClockSecondTimer, EveryTickReadsANewSecondOfTheClock)
+{
+    // A clock whose seconds turn 370 ms away from the real ones, as a stepped system clock would.
+    tv::sys::Clock::setSource([] { return QDateTime::currentDateTime().addMSecs(370); });
+    Timer timer;
+    timer.setEnabled(false);
+    timer.setInterval(1000);
+    timer.setOnClockSeconds(true);
+    std::vector<QDateTime> ticks;
+    timer.Tick = [&] { ticks.push_back(tv::sys::Clock::preciseNow()); };
+    timer.setEnabled(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= 3; }, 5000));
+    tv::sys::Clock::setSource({});
+    ASSERT_GE(ticks.size(), 3u);
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(ticks[i].time().msec(), Timer::clockTickLagMs);
+        EXPECT_LT(ticks[i].time().msec(), 400); // late only by the machine's load
+        if (i > 0)
+            EXPECT_EQ(ticks[i - 1].time().addMSecs(-ticks[i - 1].time().msec()).secsTo(ticks[i].time()), 1);
+    }
 }
 
 } // namespace

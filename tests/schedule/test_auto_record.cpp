@@ -65,8 +65,9 @@ TEST_F(AutoRecordTest, ArmedScheduleRecordsForItsDurationIntoThePanelFile)
     EXPECT_EQ(state.bAutoRecording, tonvale::False);
     EXPECT_FALSE(host.Timer3.Enabled());
     EXPECT_EQ(host.recordButton, QStringLiteral("recordbuttonup"));
-    EXPECT_EQ(host.Label5.Caption(), QString());
-    EXPECT_EQ(host.Label6.Caption(), QString());
+    // The schedule's labels now say where the recording went.
+    EXPECT_EQ(host.Label5.Caption(), QStringLiteral("Saved"));
+    EXPECT_TRUE(host.Label6.Caption().endsWith(QStringLiteral("\n(3.0 sec)")));
     EXPECT_EQ(module.gbAutoRecLast, tonvale::True);
     EXPECT_EQ(module.gsAutoRecFile, panel.Text8.Text());
     EXPECT_EQ(framesOf(panel.Text8.Text()), 3 * 44100);
@@ -253,5 +254,43 @@ TEST_F(AutoRecordTest, RescueNamesNeverReplaceAnExistingFile)
     EXPECT_EQ(tonvale::AutoRecordTriggers::rescueFileName(dir.path(), stamp),
         path(QStringLiteral("AutoRec-20240301-130005-2.wav")));
 }
+
+struct ExactLengthCase {
+    const char* name;
+    int durationSeconds;
+    int armedAtMs; // milliseconds into the arming second
+    int earlyWake; // this wake-up after arming lands 1 ms before its second turns; -1: none
+};
+
+class ExactLengthTest : public AutoRecordTest, public ::testing::WithParamInterface<ExactLengthCase> { };
+
+TEST_P(ExactLengthTest, RecordsExactlyTheDuration)
+{
+    const ExactLengthCase& c = GetParam();
+    clockNow = clockNow.addMSecs(c.armedAtMs);
+    setStart(1, 0, 2, true);
+    setDuration(0, 0, c.durationSeconds);
+    arm();
+    // The wake-ups the timers plan from the clock; one of them may land a little early, as after
+    // a step of the system clock.
+    for (int wake = 0; wake < 40 && !(module.gbAutoRecLast == tonvale::True); ++wake) {
+        int delay = tv::forms::Timer::msUntilClockTick(clockNow.time(), 1000);
+        if (wake == c.earlyWake)
+            delay -= tv::forms::Timer::clockTickLagMs + 1;
+        passMs(delay);
+        tick();
+    }
+    ASSERT_EQ(module.gbAutoRecLast, tonvale::True);
+    EXPECT_NEAR(framesOf(panel.Text8.Text()), c.durationSeconds * 44100, 441);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schedules, ExactLengthTest,
+    ::testing::Values(ExactLengthCase { "OneSecondArmedLateInASecond", 1, 990, -1 },
+        ExactLengthCase { "OneSecondArmedEarlyInASecond", 1, 10, -1 },
+        ExactLengthCase { "OneSecondStartWakeEarly", 1, 500, 1 },
+        ExactLengthCase { "OneSecondStopWakeEarly", 1, 500, 2 },
+        ExactLengthCase { "ThreeSecondsStopWakeEarly", 3, 990, 4 },
+        ExactLengthCase { "FourSecondsMiddleWakeEarly", 4, 10, 3 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
