@@ -1,8 +1,8 @@
 #include "schedule/AutoRecordTriggers.h"
 
+#include "playback/Playback.h"
 #include "recorder/RecordStartFailure.h"
 #include "recorder/RecordingCommands.h"
-#include "playback/Playback.h"
 #include "schedule/EarlyStop.h"
 
 #include "forms/App.h"
@@ -44,8 +44,7 @@ void AutoRecordTriggers::Timer2_Timer()
     m_host.setAlarmTimerEnabled(false);
 
     // An automatic recording whose input has died is over: it is saved, and this one may start.
-    if (m_state.iRecordState == MainWindowState::Recording && m_state.bAutoRecording == True
-        && captureInputStopped())
+    if (m_state.iRecordState == MainWindowState::Recording && m_state.bAutoRecording == True && captureInputStopped())
         finishAutomaticRecording();
 
     if (m_state.iRecordState == MainWindowState::Recording) {

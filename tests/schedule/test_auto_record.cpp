@@ -7,6 +7,7 @@
 #include "forms/Files.h"
 
 #include <QFile>
+#include <QFontMetrics>
 
 namespace {
 
@@ -292,5 +293,73 @@ INSTANTIATE_TEST_SUITE_P(Schedules, ExactLengthTest,
         ExactLengthCase { "ThreeSecondsStopWakeEarly", 3, 990, 4 },
         ExactLengthCase { "FourSecondsMiddleWakeEarly", 4, 10, 3 }),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AutoRecordTest, TheWindowAndTheDesktopAreToldWhereTheRecordingWent)
+{
+    std::vector<std::pair<QString, QString>> notices;
+    module.notify = [&](const QString& summary, const QString& body) { notices.emplace_back(summary, body); };
+    panel.Text8.setText(path(QStringLiteral("a rather long name for the night's recording.wav")));
+    host.Label1.setCaption(QStringLiteral("2.0 sec"));
+    host.Label2.setCaption(QStringLiteral("344.5 KB"));
+    armSoon();
+    tickFor(5);
+    EXPECT_EQ(host.Label1.Caption(), QString());
+    EXPECT_EQ(host.Label2.Caption(), QString());
+    EXPECT_TRUE(notices.empty());
+
+    tickFor(3);
+    EXPECT_EQ(host.Label5.Caption(), QStringLiteral("Saved"));
+    const QStringList lines = host.Label6.Caption().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains(QChar(0x2026))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("(3.0 sec)"));
+    const QFontMetrics metrics(host.Label6.Font().toQFont());
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), host.Label6.width()) << line.toStdString();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].second, QStringLiteral("Saved ") + panel.Text8.Text() + QStringLiteral(" (3.0 sec)"));
+    EXPECT_TRUE(prompts.messageBoxes.empty());
+}
+
+TEST_F(AutoRecordTest, AnInputThatStopsEarlyIsToldOnceAndWhatItRecordedIsSaved)
+{
+    setStart(1, 0, 5, true);
+    setDuration(0, 0, 10);
+    arm();
+    tickFor(5);
+    ASSERT_EQ(state.iRecordState, MainWindowState::Recording);
+    tickFor(4);
+    audio->failRunningCaptures();
+    tickFor(6);
+    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(module.gbAutoRecLast, tonvale::True);
+    EXPECT_EQ(framesOf(panel.Text8.Text()), 4 * 44100);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("The sound input stopped after 4 sec: ")))
+        << messages()[0].toStdString();
+    EXPECT_GT(messages()[0].size(), QStringLiteral("The sound input stopped after 4 sec: ").size());
+    EXPECT_TRUE(host.Label6.Caption().endsWith(QStringLiteral("(4.0 sec)")));
+    tickFor(3);
+    EXPECT_EQ(messages().size(), 1u);
+}
+
+TEST_F(AutoRecordTest, TheAlarmSavesAnAutomaticRecordingWhoseInputDiedAndStartsItsOwn)
+{
+    setStart(1, 0, 5, true);
+    setDuration(0, 0, 30);
+    arm();
+    tickFor(7);
+    audio->failRunningCaptures();
+    setStart(1, 0, 9, true);
+    arm();
+    tickFor(2);
+    EXPECT_EQ(framesOf(panel.Text8.Text()), 2 * 44100);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("The sound input stopped after 2 sec: ")));
+    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(state.bAutoRecording, tonvale::True);
+    EXPECT_TRUE(host.Timer3.Enabled());
+    EXPECT_EQ(module.gdAutoRecStart, clockNow);
+}
 
 } // namespace

@@ -267,8 +267,7 @@ TEST_P(ExistingTargetTest, ArmingOverAnExistingFileAsksFirst)
     arm();
     ASSERT_EQ(prompts.messageBoxes.size(), 1u);
     EXPECT_EQ(prompts.messageBoxes[0].prompt,
-        panel.Text8.Text()
-            + QStringLiteral(" already exists. Delete it now and record into it when the alarm rings?"));
+        panel.Text8.Text() + QStringLiteral(" already exists. Delete it now and record into it when the alarm rings?"));
     EXPECT_EQ(prompts.messageBoxes[0].style, vbYesNo | vbQuestion);
     EXPECT_EQ(prompts.messageBoxes[0].title, QStringLiteral("Tonvale"));
     EXPECT_EQ(host.Timer2.Enabled(), c.armed);
