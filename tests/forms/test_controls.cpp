@@ -13,6 +13,7 @@
 #include "system/Clock.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -287,6 +288,95 @@ TEST(ClockSecondTimer, EveryTickReadsANewSecondOfTheClock)
         if (i > 0)
             EXPECT_EQ(ticks[i - 1].time().addMSecs(-ticks[i - 1].time().msec()).secsTo(ticks[i].time()), 1);
     }
+}
+
+struct ScrollKeyCase {
+    Qt::Key key;
+    std::int16_t from;
+    std::int16_t to;
+};
+
+TEST_F(ScrollBarRules, KeysMoveBySmallAndLargeChangeWithinTheEnds)
+{
+    bar.setLargeChange(4);
+    EXPECT_TRUE(bar.scrollBar()->focusPolicy() & Qt::TabFocus);
+    const ScrollKeyCase cases[] = {
+        { Qt::Key_Up, 5, 6 },
+        { Qt::Key_Down, 5, 4 },
+        { Qt::Key_PageUp, 5, 9 },
+        { Qt::Key_PageDown, 5, 1 },
+        { Qt::Key_PageUp, 10, 12 },
+        { Qt::Key_Up, 12, 12 },
+        { Qt::Key_Down, 1, 1 },
+        { Qt::Key_PageDown, 2, 1 },
+    };
+    for (const ScrollKeyCase& c : cases) {
+        SCOPED_TRACE(int(c.key));
+        bar.setValue(c.from);
+        changes.clear();
+        QTest::keyClick(bar.scrollBar(), c.key);
+        EXPECT_EQ(bar.Value(), c.to);
+        EXPECT_EQ(changes.size(), c.from == c.to ? 0u : 1u);
+    }
+}
+
+class ClosingForm : public Form {
+public:
+    std::vector<std::int16_t> closes;
+
+protected:
+    void Form_QueryUnload(std::int16_t& Cancel, std::int16_t UnloadMode) override
+    {
+        closes.push_back(UnloadMode);
+        Cancel = 1;
+    }
+};
+
+struct CloseKeyCase {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool closes;
+};
+
+TEST(FormKeys, EnterAndEscapeCloseAsTheCloseBoxDoesWhenAsked)
+{
+    const CloseKeyCase cases[] = {
+        { Qt::Key_Return, Qt::NoModifier, true },
+        { Qt::Key_Enter, Qt::KeypadModifier, true },
+        { Qt::Key_Escape, Qt::NoModifier, true },
+        { Qt::Key_Return, Qt::ControlModifier, false },
+        { Qt::Key_Space, Qt::NoModifier, false },
+    };
+    for (bool asked : { false, true }) {
+        for (const CloseKeyCase& c : cases) {
+            SCOPED_TRACE(std::to_string(int(c.key)) + (asked ? " asked" : " not asked"));
+            ClosingForm form;
+            form.setClosesOnEnterAndEscape(asked);
+            TextBox text(&form);
+            text.setLocked(true);
+            CheckBox check(&form);
+            form.Show();
+            for (QWidget* focused : { static_cast<QWidget*>(text.lineEdit()), static_cast<QWidget*>(check.checkBox()) })
+                QTest::keyClick(focused, c.key, c.modifiers);
+            const std::size_t expected = asked && c.closes ? 2 : 0;
+            EXPECT_EQ(form.closes, std::vector<std::int16_t>(expected, vbFormControlMenu));
+            form.Unload();
+        }
+    }
+}
+
+TEST(FormKeys, SpaceTogglesACheckBox)
+{
+    Form form;
+    CheckBox check(&form);
+    int clicks = 0;
+    check.Click = [&] { ++clicks; };
+    form.Show();
+    QTest::keyClick(check.checkBox(), Qt::Key_Space);
+    EXPECT_EQ(check.Value(), vbChecked);
+    QTest::keyClick(check.checkBox(), Qt::Key_Space);
+    EXPECT_EQ(check.Value(), vbUnchecked);
+    EXPECT_EQ(clicks, 2);
 }
 
 } // namespace
