@@ -8,6 +8,7 @@
 #include "forms/MsgBox.h"
 #include "forms/Runtime.h"
 #include "mci/MciError.h"
+#include "system/Clock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,7 +60,9 @@ void AutoRecordTriggers::Timer2_Timer()
 
 void AutoRecordTriggers::Timer3_Timer()
 {
-    m_module.glAutoRecElapsed = DateDiff(m_module.gdAutoRecStart, Now());
+    // Real seconds, not the wall clock's: a recording across a daylight-saving change still lasts
+    // its duration.
+    m_module.glAutoRecElapsed = tv::sys::Clock::elapsedSecondsBetween(m_module.gdAutoRecStart, Now());
     if (m_module.glAutoRecElapsed < m_module.glRecDuration)
         return;
 

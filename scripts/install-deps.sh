@@ -9,8 +9,13 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-16 libclang-rt-16-dev
   xvfb xauth xdotool x11-utils xterm openbox imagemagick desktop-file-utils
   pulseaudio pulseaudio-utils alsa-utils libasound2-plugins
+  # A private PipeWire server for tests; its ALSA plugin is unpacked by scripts/services.sh, never
+  # installed (on Debian 12 pipewire-alsa removes pulseaudio).
+  pipewire-bin wireplumber dbus-daemon
   lame sox
-  fonts-dejavu-core
+  lintian appstream python3
+  fonts-dejavu-core tzdata
+  dbus-session-bus-common at-spi2-core python3-pyatspi
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

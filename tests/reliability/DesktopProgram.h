@@ -1,6 +1,6 @@
 // The real program on the private X server of the test run, recording through the private
 // PulseAudio daemon, driven with xdotool and watched through its state file (see
-// mainwindow/main.cpp for the switches it runs with).
+// mainwindow/TestSwitches.h for the switches it runs with).
 #pragma once
 
 #include <QDir>
@@ -139,7 +139,7 @@ public:
         environment.remove(QStringLiteral("TONVALE_AUDIO"));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_process.start(QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale"), {});
+        m_process.start(QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale-testable"), {});
         m_process.waitForStarted();
     }
     ~DesktopProgram()

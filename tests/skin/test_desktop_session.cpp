@@ -251,7 +251,7 @@ protected:
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.setWorkingDirectory(dir.path());
-        program.start(QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale"), {});
+        program.start(QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale-testable"), {});
         ASSERT_TRUE(program.waitForStarted());
     }
 
