@@ -11,9 +11,17 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 namespace tonvale::test {
+
+// A helper process ends with the test even when the test is killed, so no daemon outlives it.
+inline void endWithTest(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 inline const QString programPath = QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale");
 // The same program with the test switches (simulated sound, answered dialogs, a state file).
@@ -83,6 +91,7 @@ public:
                        .arg(m_folder.path())
                        .toUtf8());
         file.close();
+        endWithTest(m_daemon);
         m_daemon.start(daemon,
             { QStringLiteral("--config-file=") + config, QStringLiteral("--print-address=1"),
                 QStringLiteral("--nofork"), QStringLiteral("--nopidfile") });

@@ -45,6 +45,7 @@ public:
     {
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        endWithTest(m_process);
         m_process.start(testableProgramPath, arguments);
         m_process.waitForStarted();
     }

@@ -41,6 +41,7 @@ inline bool startOnBus(QProcess& process, const PrivateBus& bus, const QString& 
     environment.insert(extra);
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    endWithTest(process);
     process.start(program, arguments);
     return process.waitForStarted() && (!waitForOutput || process.waitForReadyRead(20000));
 }
