@@ -120,27 +120,42 @@ TEST_F(ControlTest, TwoCanvasReadsGiveOneDeferredRefresh)
     EXPECT_TRUE(shows(host.surface(), { 25, 25 }));
 }
 
-// A double click as the window system delivers it: press, release, double-click, release.
-TEST_F(ControlTest, DoubleClickRaisesNoSecondMouseDownOrClick)
+struct ClickCase {
+    const char* what;
+    std::vector<QEvent::Type> sent; // left-button events at one point, as the window system delivers them
+    std::vector<tv::com::DISPID> raised; // MouseDown 7, MouseUp 9, Click 2, DblClick 3
+};
+
+class Clicks : public ControlTest, public ::testing::WithParamInterface<ClickCase> { };
+
+TEST_P(Clicks, RaiseTheEventsOfAPictureBox)
 {
     QWidget* surface = host.surface();
     const QPointF at(15, 15);
-    const auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+    host.site->events.clear();
+    for (QEvent::Type type : GetParam().sent) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent event(type, at, surface->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
         QCoreApplication::sendEvent(surface, &event);
-    };
-    host.site->events.clear();
-    send(QEvent::MouseButtonPress, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, Qt::NoButton);
-    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, Qt::NoButton);
-    std::vector<tv::com::DISPID> mouse;
+    }
+    std::vector<tv::com::DISPID> raised;
     for (tv::com::DISPID id : host.site->events)
         if (id == 2 || id == 3 || id == 7 || id == 9)
-            mouse.push_back(id);
-    // MouseDown, MouseUp, Click, DblClick, MouseUp
-    EXPECT_EQ(mouse, (std::vector<tv::com::DISPID> { 7, 9, 2, 3, 9 }));
+            raised.push_back(id);
+    EXPECT_EQ(raised, GetParam().raised);
 }
+
+constexpr auto kPress = QEvent::MouseButtonPress;
+constexpr auto kRelease = QEvent::MouseButtonRelease;
+constexpr auto kDouble = QEvent::MouseButtonDblClick;
+
+INSTANTIATE_TEST_SUITE_P(Control, Clicks,
+    ::testing::Values(ClickCase { "Click", { kPress, kRelease }, { 7, 9, 2 } },
+        // The second release of a double click follows no MouseDown.
+        ClickCase { "DoubleClick", { kPress, kRelease, kDouble, kRelease }, { 7, 9, 2, 3, 9 } },
+        // The first click went to another window: here it is a plain click.
+        ClickCase { "DoubleClickBegunElsewhere", { kDouble, kRelease }, { 7, 9, 2 } }),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(ControlTest, TransparentColorLetKeepsCuttingTheLoadedColour)
 {

@@ -113,9 +113,8 @@ TEST_F(Installed, ProgramsRuntimeAndControlAreInTheirPlaces)
         QFileInfo file(privateLibs() + u'/' + QLatin1String(library));
         EXPECT_TRUE(file.isFile() && !file.isSymLink()) << file.filePath().toStdString();
     }
-    // Nothing else: no test, benchmark or tool of the build reaches a user's PATH.
+    // Nothing else: no test, benchmark, tool or library of the build reaches a user's PATH.
     QStringList expected = programs();
-    expected << QStringLiteral("GlassPane.ocx");
     expected.sort();
     EXPECT_EQ(QDir(bin()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name), expected);
 }
@@ -147,15 +146,38 @@ TEST_F(Installed, EveryBinaryFindsItsLibrariesInsideTheInstalledTree)
     }
 }
 
-// An unregistered control is looked up in the program's folder. The installed program's folder
-// leads to the real file, and the installed registration tool loads it from there with the
-// installed runtime alone and records the real file as its server.
-TEST_F(Installed, ControlIsFoundBesideTheProgramAndRegistersFromTheTree)
+// An unregistered control is looked up beside the program and in its private library folder: the
+// installed program loads the real file from there, with no link in the user's PATH, and the
+// installed registration tool loads it with the installed runtime alone and records the real file
+// as its server.
+TEST_F(Installed, ControlIsFoundInThePrivateFolderAndRegistersFromTheTree)
 {
     const QString control = privateLibs() + QStringLiteral("/GlassPane.ocx");
-    const QFileInfo besideProgram(bin() + QStringLiteral("/GlassPane.ocx"));
-    ASSERT_TRUE(besideProgram.exists()) << besideProgram.filePath().toStdString();
-    EXPECT_EQ(besideProgram.canonicalFilePath(), control);
+    EXPECT_FALSE(QFileInfo::exists(bin() + QStringLiteral("/GlassPane.ocx")));
+    {
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        QProcessEnvironment environment = userEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(bin() + QStringLiteral("/tonvale"), {});
+        ASSERT_TRUE(program.waitForStarted(-1));
+        const QString maps = QStringLiteral("/proc/%1/maps").arg(program.processId());
+        bool loaded = false;
+        for (int i = 0; i < 200 && !loaded && program.state() == QProcess::Running; ++i) {
+            loaded = readAll(maps).contains(control);
+            if (!loaded)
+                program.waitForFinished(50);
+        }
+        program.terminate();
+        program.waitForFinished(-1);
+        EXPECT_TRUE(loaded) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    }
 
     if (!TONVALE_HAS_REGSVR)
         GTEST_SKIP() << "no tonvale-regsvr in this build";
@@ -164,7 +186,7 @@ TEST_F(Installed, ControlIsFoundBesideTheProgramAndRegistersFromTheTree)
     QProcessEnvironment environment = userEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
     const Outcome registration
-        = run(bin() + QStringLiteral("/tonvale-regsvr"), { besideProgram.filePath() }, environment);
+        = run(bin() + QStringLiteral("/tonvale-regsvr"), { control }, environment);
     ASSERT_EQ(registration.exitCode, 0) << registration.out.toStdString() << registration.err.toStdString();
 
     tv::com::ComponentRegistry registry(home.path() + QStringLiteral("/tonvale/registry.json"));
