@@ -21,6 +21,12 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+// Texts in failure reports as text, not as 2-byte objects.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 class RecorderFixture : public ::testing::Test {
 public:
     RecorderFixture()

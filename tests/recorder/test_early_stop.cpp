@@ -199,7 +199,7 @@ TEST_F(EarlyStopFixture, FailedSaveNamesTheFileTheReasonAndWhatToDo)
     EXPECT_LE(metrics.horizontalAdvance(lines[0]),
         metrics.horizontalAdvance(QStringLiteral("The recording could not be saved as  "))
             + tonvale::RecordingCycle::messagePathWidth);
-    EXPECT_FALSE(lines[1].isEmpty()) << "the reason";
+    EXPECT_EQ(lines[1], QStringLiteral("No such folder.")) << "the reason in words";
     EXPECT_TRUE(lines[2].contains(QStringLiteral("recording is kept")));
 }
 

@@ -232,11 +232,16 @@ TEST_P(RefusedSave, AsksAgainAndKeepsTheRecording)
         [&](const std::string& command) { return command.find(bad.toStdString()) != std::string::npos; });
     EXPECT_EQ(badSent, c.sendsSave);
     EXPECT_EQ(sent.back(), "close capture");
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList { QStringLiteral("kept.wav") })
+        << "a refused name creates nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedSave,
     ::testing::Values(RefusedSaveCase { "DoubleQuote",
                           [](const QString& folder) { return folder + QStringLiteral("/a\" b.wav"); }, false },
+        RefusedSaveCase {
+            "QuotedName", [](const QString& folder) { return folder + QStringLiteral("/\"hi\""); }, false },
         RefusedSaveCase { "MissingFolder",
             [](const QString& folder) { return folder + QStringLiteral("/no such folder/take.wav"); }, true },
         RefusedSaveCase { "FolderNotAFile", [](const QString& folder) { return folder; }, true }),

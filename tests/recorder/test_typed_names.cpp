@@ -156,7 +156,7 @@ TEST_P(NameLength, SavedWhenTheFileSystemTakesItElseRefusedAndKept)
     const QStringList refusal = prompts.messageBoxes[0].prompt.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(refusal.size(), 3) << prompts.messageBoxes[0].prompt.toStdString();
     EXPECT_TRUE(refusal[0].startsWith(QStringLiteral("The recording could not be saved as  ")));
-    EXPECT_FALSE(refusal[1].isEmpty()) << "the reason";
+    EXPECT_EQ(refusal[1], QStringLiteral("File name too long."));
     EXPECT_EQ(confirmation, QStringLiteral("Recording saved as  ") + fallback);
     EXPECT_GT(QFileInfo(fallback).size(), 44);
     EXPECT_EQ(entries(dir.path()), QStringList { QStringLiteral("fallback.wav") });

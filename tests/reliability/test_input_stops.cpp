@@ -75,31 +75,6 @@ namespace {
         bool m_mounted = false;
     };
 
-    // The program started with a file size limit, as `ulimit -f` gives it; past the limit a write
-    // fails with EFBIG instead of the signal ending the process.
-    class FileSizeLimit {
-    public:
-        explicit FileSizeLimit(rlim_t bytes)
-        {
-            ::getrlimit(RLIMIT_FSIZE, &m_before);
-            m_handler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limited = m_before;
-            limited.rlim_cur = bytes;
-            ::setrlimit(RLIMIT_FSIZE, &limited);
-        }
-        // Back to normal for the test itself once the program runs with the limit.
-        void lift()
-        {
-            ::setrlimit(RLIMIT_FSIZE, &m_before);
-            std::signal(SIGXFSZ, m_handler);
-        }
-        ~FileSizeLimit() { lift(); }
-
-    private:
-        rlimit m_before {};
-        void (*m_handler)(int) = SIG_DFL;
-    };
-
     struct EarlyStop {
         int seconds = -1;
         QString reason;
@@ -130,9 +105,9 @@ namespace {
 
         QString inDir(const QString& name) const { return QDir(dir.path()).filePath(name); }
 
-        void start(const QString& cache)
+        void start(const QString& cache, const ProgramPlace& place = {})
         {
-            program = std::make_unique<DesktopProgram>(dir.path(), alsaConfig, cache, target);
+            program = std::make_unique<DesktopProgram>(dir.path(), alsaConfig, cache, target, place);
         }
 
         void startRecording()
@@ -234,13 +209,17 @@ namespace {
 
     TEST_F(InputStopTest, FileSizeLimitReached)
     {
-        FileSizeLimit limit(512 * 1024);
-        start(inDir(QStringLiteral("cache")));
-        limit.lift();
+        // As `ulimit -f 512` gives it; past the limit a write fails with EFBIG.
+        ProgramPlace limited;
+        limited.inChild = [] {
+            const rlimit bytes { 512 * 1024, 512 * 1024 };
+            ::setrlimit(RLIMIT_FSIZE, &bytes);
+        };
+        start(inDir(QStringLiteral("cache")), limited);
         startRecording();
         const EarlyStop stop = awaitEarlyStop();
         ASSERT_GE(stop.seconds, 0) << program->lines().join(u'\n').toStdString();
-        ASSERT_TRUE(program->running()) << "a write past the limit must not end the program";
+        ASSERT_TRUE(program->running()) << "a write past the limit must not end the program (SIGXFSZ)";
         EXPECT_EQ(stop.reason, QStringLiteral("File too large"));
         EXPECT_GE(stop.seconds, 1);
         EXPECT_LE(stop.seconds, 3) << "512 KiB hold about 3 s";
