@@ -13,8 +13,8 @@ build="$root/build-bench"
 reps=5
 seconds=20
 out=""
-# Driven by their folder's comparison scripts, never on their own.
-skip=" tonvale-record bench_playback_cpu "
+# Driven by their folder's comparison scripts or benchmark programs, never on their own.
+skip=" tonvale-record bench_playback_cpu mainwindow_hello_window "
 table_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -43,11 +43,12 @@ for list in "$root"/benchmarks/*/CMakeLists.txt; do
   done < <(sed -n 's/^[[:space:]]*add_executable(\([^ )]*\) \([^ )]*\).*/\1 \2/p' "$list")
 done
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTONVALE_SANITIZE=OFF -DTONVALE_TESTS=OFF \
+# The tests are configured (not built) for the test-only program, which the hot-key latency
+# script and the whole-program comparison drive.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTONVALE_SANITIZE=OFF -DTONVALE_TESTS=ON \
   >"$results/configure.log" 2>&1 || { cat "$results/configure.log"; exit 1; }
 # A folder that does not build (someone's change in progress) must not stop the others.
-# The program itself too: the hot-key latency script drives it.
-ninja -C "$build" -k 0 tonvale "${targets[@]}" >"$results/build.log" 2>&1 || echo "some benchmarks did not build; see $results/build.log" >&2
+ninja -C "$build" -k 0 tonvale tonvale-testable "${targets[@]}" >"$results/build.log" 2>&1 || echo "some benchmarks did not build; see $results/build.log" >&2
 
 # The services some benchmarks need, private to this run, as scripts/test.sh starts them.
 services="$results/services"
@@ -71,7 +72,6 @@ HOME="$services/pulse" XDG_RUNTIME_DIR="$services/pulse" pulseaudio --daemonize=
 pulse_pid=$!
 for _ in $(seq 100); do [ -S "$services/pulse/pa.sock" ] && break; sleep 0.05; done
 cat >"$services/asound.conf" <<CONF
-pcm_type.pulse { lib "/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pulse.so" }
 pcm.default { type pulse }
 CONF
 # Playback ends on time only while someone reads the sink's monitor.
@@ -131,126 +131,4 @@ done
 
 fi
 
-python3 - "$results" "$out" "$reps" <<'PY'
-import glob, json, os, platform, re, statistics, subprocess, sys
-
-results, out, reps = sys.argv[1], sys.argv[2], sys.argv[3]
-# Pairs timed in the same program, whose ratio is reported per repetition.
-RATIOS = [("FiveBlits", "PixelLoop"), ("DecodeAndPaint", "PaintOnly")]
-
-def fmt(x):
-    return f"{x:.3g}" if abs(x) < 1000 else f"{x:.0f}"
-
-def spread(values):
-    values = sorted(values)
-    median = statistics.median(values)
-    if len(values) == 1 or values[0] == values[-1]:
-        return fmt(median), "—"
-    return fmt(median), f"{fmt(values[0])}–{fmt(values[-1])}"
-
-def machine():
-    cpu = "unknown"
-    for line in open("/proc/cpuinfo"):
-        if line.startswith("model name"):
-            cpu = line.split(":", 1)[1].strip(); break
-    mem = next(l for l in open("/proc/meminfo") if l.startswith("MemTotal")).split()[1]
-    commit = subprocess.run(["git", "-C", os.path.dirname(results), "rev-parse", "--short", "HEAD"],
-                            capture_output=True, text=True).stdout.strip()
-    return (f"{os.cpu_count()} CPUs ({cpu}), {int(mem) / 1048576:.1f} GiB memory, "
-            f"Linux {platform.release()}, commit {commit or 'unknown'}")
-
-lines = ["# Benchmark results", "", f"Machine: {machine()}.", "",
-         f"Google Benchmark programs: {reps} repetitions, interleaved at random; real time per iteration.",
-         "Whole-process programs: each figure is the median over the runs, spread min–max.", ""]
-
-gb_rows, ratio_rows = [], []
-for path in sorted(glob.glob(os.path.join(results, "*.json"))):
-    program = os.path.basename(path)[:-5]
-    try:
-        data = json.load(open(path))
-    except ValueError:
-        continue
-    runs, aggregates = {}, {}
-    for b in data.get("benchmarks", []):
-        name = b.get("run_name", b["name"])
-        if b.get("run_type") == "aggregate":
-            aggregates.setdefault(name, {})[b["aggregate_name"]] = b
-        else:
-            runs.setdefault(name, []).append(b)
-    for name in sorted(set(runs) | set(aggregates)):
-        if name in runs:
-            unit = runs[name][0]["time_unit"]
-            median, rng = spread([r["real_time"] for r in runs[name]])
-            count = len(runs[name])
-            counters = {k: [r[k] for r in runs[name]] for k in runs[name][0]
-                        if k.endswith(("_ms", "_over_loop"))}
-        else:
-            agg = aggregates[name]
-            unit = agg["median"]["time_unit"]
-            median = fmt(agg["median"]["real_time"])
-            rng = f"σ {fmt(agg['stddev']['real_time'])}" if "stddev" in agg else "—"
-            count = agg["median"].get("repetitions", "?")
-            counters = {}
-        gb_rows.append(f"| {program} | {name} | {median} {unit} | {rng} | {count} |")
-        for key, values in counters.items():
-            m, r = spread(values)
-            (ratio_rows if key.endswith("_over_loop") else gb_rows).append(
-                f"| {program} | {name}: {key} | {m} | {r} | {len(values)} |")
-    for a, b in RATIOS:
-        if a in runs and b in runs:
-            by_rep = {r.get("repetition_index", i): r["real_time"] for i, r in enumerate(runs[b])}
-            values = [r["real_time"] / by_rep[r.get("repetition_index", i)]
-                      for i, r in enumerate(runs[a]) if by_rep.get(r.get("repetition_index", i))]
-            if values:
-                m, r = spread(values)
-                ratio_rows.append(f"| {program} | {a} / {b} | {m} | {r} | {len(values)} |")
-
-# Whole-process output: each line that holds numbers, every number replaced by its median and
-# range over the runs of that program; lines stating a ratio also go to the comparison table.
-number = re.compile(r"-?\d+(?:\.\d+)?")
-process_rows = []
-groups = {}
-for path in sorted(glob.glob(os.path.join(results, "*.txt"))):
-    base = os.path.basename(path)
-    if base == "notes.txt":
-        continue
-    stem = base.rsplit(".", 2)[0]
-    if stem.endswith(".sh"):
-        stem = stem.replace("_", "/", 1)
-    groups.setdefault(stem, []).append(path)
-for program, paths in sorted(groups.items()):
-    texts = [open(p).read().splitlines() for p in paths]
-    templates = {}
-    for text in texts:
-        for line in text:
-            numbers = number.findall(line)
-            if numbers:
-                templates.setdefault(number.sub("#", line.strip()), []).append([float(n) for n in numbers])
-    for template, samples in templates.items():
-        pieces = template.split("#")
-        if "ratio" in template.lower():
-            m, r = spread([s[0] for s in samples])
-            label = pieces[0].rstrip(": ")
-            for i, piece in enumerate(pieces[1:]):
-                label += ("" if i == 0 else spread([s[i] for s in samples if i < len(s)])[0]) + piece
-            label = label.replace("  ", " ")
-            ratio_rows.append(f"| {program} | {label.replace('|', '/')} | {m} | {r} | {len(samples)} |")
-            continue
-        shown = pieces[0]
-        for i, piece in enumerate(pieces[1:]):
-            m, r = spread([s[i] for s in samples if i < len(s)])
-            shown += (m if r == "—" else f"**{m}** [{r}]") + piece
-        process_rows.append(f"| {program} | {shown.replace('|', '/')} | {len(samples)} |")
-
-lines += ["## Comparisons, measured side by side in the same run", "",
-          "| program | ratio | median | spread | runs |", "|---|---|---|---|---|"] + ratio_rows + [""]
-lines += ["## Google Benchmark programs", "",
-          "| program | benchmark | median | spread | reps |", "|---|---|---|---|---|"] + gb_rows + [""]
-lines += ["## Whole-process programs", "",
-          "| program | output (median [min–max]) | runs |", "|---|---|---|"] + process_rows + [""]
-notes = os.path.join(results, "notes.txt")
-if os.path.exists(notes):
-    lines += ["## Not measured", ""] + [f"- {l}" for l in open(notes).read().splitlines()] + [""]
-open(out, "w").write("\n".join(lines))
-print("\n".join(lines))
-PY
+python3 "$root/benchmarks/report.py" "$results" "$out" "$reps"

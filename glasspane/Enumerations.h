@@ -40,6 +40,12 @@ std::optional<std::int16_t> narrowEnumValue(std::int32_t value);
 
 // "Invalid property value": a value its target refuses.
 inline constexpr tv::com::HResult kInvalidPropertyValue { 0x800A017Cu };
+// "Invalid procedure call or argument" (5).
+inline constexpr tv::com::HResult kInvalidProcedureCall { 0x800A0005u };
+// "Invalid picture" (481).
+inline constexpr tv::com::HResult kInvalidPicture { 0x800A01E1u };
+// "Object required" (424): the control's surface is gone.
+inline constexpr tv::com::HResult kObjectRequired { 0x800A01A8u };
 
 // The value narrowed to 16 bits (DISP_E_OVERFLOW outside -32768..32767), then checked against
 // the range its target takes (kInvalidPropertyValue outside lowest..highest).

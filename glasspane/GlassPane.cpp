@@ -25,9 +25,6 @@ namespace {
 
     std::atomic<int> g_liveObjects { 0 };
 
-    // "Invalid procedure call or argument".
-    constexpr HResult kInvalidProcedureCall { 0x800A0005u };
-
     std::expected<std::int16_t, HResult> enumValue(std::int32_t value, std::int16_t lowest, std::int16_t highest)
     {
         return checkedEnumValue(value, lowest, highest);
@@ -60,12 +57,14 @@ GlassPane::GlassPane()
     m_picture1->Resize = [this] { Picture1_Resize(); };
     m_picture1->Change = [this] { Picture1_Change(); };
     wireSurfaceEvents();
+    QObject::connect(m_userControl, &QObject::destroyed, &m_timer1, [this] { m_timer1.setEnabled(false); });
     UserControl_Resize();
 }
 
 GlassPane::~GlassPane()
 {
     m_timer1.setEnabled(false);
+    QObject::disconnect(m_containerWatch);
     delete m_userControl.data();
     --g_liveObjects;
 }
@@ -81,10 +80,33 @@ HResult GlassPane::SetSite(std::shared_ptr<tv::com::ControlSite> site)
 {
     m_site = std::move(site);
     QWidget* container = m_site ? m_site->container() : nullptr;
+    watchContainer(container);
+    if (!alive())
+        return container ? kObjectRequired : S_OK;
     m_userControl->setParent(container);
     if (container)
         m_userControl->show();
     return S_OK;
+}
+
+void GlassPane::watchContainer(QWidget* container)
+{
+    QObject::disconnect(m_containerWatch);
+    m_container = container;
+    if (container)
+        m_containerWatch = QObject::connect(container, &QObject::destroyed, [this] { containerDestroyed(); });
+}
+
+// A widget announces its destruction before it deletes its children, so the surface can still
+// leave it here.
+void GlassPane::containerDestroyed()
+{
+    m_timer1.setEnabled(false);
+    m_container = nullptr;
+    if (m_userControl) {
+        m_userControl->hide();
+        m_userControl->setParent(nullptr);
+    }
 }
 
 QWidget* GlassPane::surface()
@@ -128,16 +150,22 @@ void GlassPane::notify(const char16_t* propertyName)
 
 HResult GlassPane::Load(tv::com::PropertyBag& bag)
 {
+    if (!alive())
+        return kObjectRequired;
     return StoredProperties::read(*this, bag);
 }
 
 HResult GlassPane::Save(tv::com::PropertyBag& bag)
 {
+    if (!alive())
+        return kObjectRequired;
     return StoredProperties::write(*this, bag);
 }
 
 HResult GlassPane::InitNew()
 {
+    if (!alive())
+        return kObjectRequired;
     if (HResult code = setFont(ambientFont()); code.failed())
         return code;
     m_AutoRedraw = true;
@@ -199,6 +227,8 @@ void GlassPane::wireSurfaceEvents()
 void GlassPane::UserControl_Resize()
 {
     raise(Resize);
+    if (!alive())
+        return;
     UserControl& surface = *m_userControl;
     const tv::forms::ScaleSystem& scale = surface.scale();
     const int width = static_cast<int>(std::lround(scale.toPixelsX(ScaleWidth())));
@@ -223,7 +253,8 @@ void GlassPane::Picture1_Change()
 
 void GlassPane::Timer1_Timer()
 {
-    AutoRefresh();
+    if (alive())
+        AutoRefresh();
     m_timer1.setEnabled(false);
 }
 
@@ -237,6 +268,8 @@ void GlassPane::AutoRefresh()
 
 void GlassPane::ApplyPicture()
 {
+    if (!alive())
+        return;
     UserControl& surface = *m_userControl;
     const tv::sys::HWND window = surface.hwnd();
     tv::sys::SendMessageA(window, tv::sys::WM_SETREDRAW, 0, 0);
@@ -252,6 +285,8 @@ void GlassPane::ApplyPicture()
 
 HResult GlassPane::setAppearance(std::int32_t value)
 {
+    if (!alive())
+        return kObjectRequired;
     auto appearance = enumValue(value, 0, 1);
     if (!appearance)
         return appearance.error();
@@ -267,6 +302,8 @@ std::int32_t GlassPane::TransparentColor() const
 
 HResult GlassPane::setTransparentColor(std::int32_t value)
 {
+    if (!alive())
+        return kObjectRequired;
     m_picture1->setBackColor(static_cast<tv::forms::OleColor>(value));
     m_userControl->setBackColor(m_picture1->BackColor());
     m_picture1->Refresh();
@@ -277,6 +314,8 @@ HResult GlassPane::setTransparentColor(std::int32_t value)
 
 HResult GlassPane::setBackStyle(std::int32_t value)
 {
+    if (!alive())
+        return kObjectRequired;
     auto style = enumValue(value, 0, 1);
     if (!style)
         return style.error();
@@ -287,6 +326,8 @@ HResult GlassPane::setBackStyle(std::int32_t value)
 
 HResult GlassPane::setBorderStyle(std::int32_t value)
 {
+    if (!alive())
+        return kObjectRequired;
     auto style = enumValue(value, 0, 1);
     if (!style)
         return style.error();
@@ -298,6 +339,8 @@ HResult GlassPane::setBorderStyle(std::int32_t value)
 
 HResult GlassPane::setClipControls(bool value)
 {
+    if (!alive())
+        return kObjectRequired;
     m_userControl->setClipControls(value);
     notify(u"ClipControls");
     return S_OK;
@@ -305,6 +348,8 @@ HResult GlassPane::setClipControls(bool value)
 
 HResult GlassPane::setDrawMode(std::int32_t value)
 {
+    if (!alive())
+        return kObjectRequired;
     auto mode = enumValue(value, 1, 16);
     if (!mode)
         return mode.error();
@@ -315,6 +360,8 @@ HResult GlassPane::setDrawMode(std::int32_t value)
 
 HResult GlassPane::setDrawStyle(std::int32_t value)
 {
+    if (!alive())
+        return kObjectRequired;
     auto style = enumValue(value, 0, 6);
     if (!style)
         return style.error();
@@ -325,6 +372,8 @@ HResult GlassPane::setDrawStyle(std::int32_t value)
 
 HResult GlassPane::setDrawWidth(std::int16_t value)
 {
+    if (!alive())
+        return kObjectRequired;
     if (value < 1)
         return kInvalidPropertyValue;
     m_picture1->setDrawWidth(value);
@@ -334,6 +383,8 @@ HResult GlassPane::setDrawWidth(std::int16_t value)
 
 HResult GlassPane::setEnabled(bool value)
 {
+    if (!alive())
+        return kObjectRequired;
     m_userControl->setEnabled(value);
     notify(u"Enabled");
     return S_OK;
@@ -341,6 +392,8 @@ HResult GlassPane::setEnabled(bool value)
 
 HResult GlassPane::setFillColor(std::int32_t value)
 {
+    if (!alive())
+        return kObjectRequired;
     m_picture1->setFillColor(static_cast<tv::forms::OleColor>(value));
     notify(u"FillColor");
     return S_OK;
@@ -348,6 +401,8 @@ HResult GlassPane::setFillColor(std::int32_t value)
 
 HResult GlassPane::setFillStyle(std::int32_t value)
 {
+    if (!alive())
+        return kObjectRequired;
     auto style = enumValue(value, 0, 7);
     if (!style)
         return style.error();
@@ -358,6 +413,8 @@ HResult GlassPane::setFillStyle(std::int32_t value)
 
 HResult GlassPane::setFont(const tv::gdi::Font& font)
 {
+    if (!alive())
+        return kObjectRequired;
     m_picture1->setFont(font);
     notify(u"Font");
     return S_OK;
@@ -365,6 +422,8 @@ HResult GlassPane::setFont(const tv::gdi::Font& font)
 
 HResult GlassPane::setFontTransparent(bool value)
 {
+    if (!alive())
+        return kObjectRequired;
     m_picture1->setFontTransparent(value);
     notify(u"FontTransparent");
     return S_OK;
@@ -372,6 +431,8 @@ HResult GlassPane::setFontTransparent(bool value)
 
 HResult GlassPane::setForeColor(std::int32_t value)
 {
+    if (!alive())
+        return kObjectRequired;
     m_picture1->setForeColor(static_cast<tv::forms::OleColor>(value));
     notify(u"ForeColor");
     return S_OK;
@@ -379,6 +440,8 @@ HResult GlassPane::setForeColor(std::int32_t value)
 
 HResult GlassPane::setMouseIcon(tv::gdi::PicturePtr icon)
 {
+    if (!alive())
+        return kObjectRequired;
     m_userControl->setMouseIcon(std::move(icon));
     notify(u"MouseIcon");
     return S_OK;
@@ -386,6 +449,8 @@ HResult GlassPane::setMouseIcon(tv::gdi::PicturePtr icon)
 
 HResult GlassPane::setMousePointer(std::int32_t value)
 {
+    if (!alive())
+        return kObjectRequired;
     auto pointer = enumValue(value, 0, 99);
     if (!pointer)
         return pointer.error();
@@ -398,6 +463,8 @@ HResult GlassPane::setMousePointer(std::int32_t value)
 
 HResult GlassPane::setPicture(tv::gdi::PicturePtr picture)
 {
+    if (!alive())
+        return kObjectRequired;
     m_picture1->setPicture(std::move(picture));
     m_picture1->Refresh();
     ApplyPicture();
@@ -408,6 +475,8 @@ HResult GlassPane::setPicture(tv::gdi::PicturePtr picture)
 // A zero width or height would make every coordinate infinite; the scale refuses it.
 HResult GlassPane::setScaleHeight(float value)
 {
+    if (!alive())
+        return kObjectRequired;
     if (value == 0)
         return kInvalidPropertyValue;
     m_userControl->scale().setScaleHeight(value);
@@ -418,6 +487,8 @@ HResult GlassPane::setScaleHeight(float value)
 
 HResult GlassPane::setScaleLeft(float value)
 {
+    if (!alive())
+        return kObjectRequired;
     m_userControl->scale().setScaleLeft(value);
     m_picture1->setScaleLeft(ScaleLeft());
     notify(u"ScaleLeft");
@@ -426,6 +497,8 @@ HResult GlassPane::setScaleLeft(float value)
 
 HResult GlassPane::setScaleMode(std::int32_t value)
 {
+    if (!alive())
+        return kObjectRequired;
     auto mode = enumValue(value, 0, 7);
     if (!mode)
         return mode.error();
@@ -437,6 +510,8 @@ HResult GlassPane::setScaleMode(std::int32_t value)
 
 HResult GlassPane::setScaleTop(float value)
 {
+    if (!alive())
+        return kObjectRequired;
     m_userControl->scale().setScaleTop(value);
     m_picture1->setScaleTop(ScaleTop());
     notify(u"ScaleTop");
@@ -445,6 +520,8 @@ HResult GlassPane::setScaleTop(float value)
 
 HResult GlassPane::setScaleWidth(float value)
 {
+    if (!alive())
+        return kObjectRequired;
     if (value == 0)
         return kInvalidPropertyValue;
     m_userControl->scale().setScaleWidth(value);
@@ -455,6 +532,8 @@ HResult GlassPane::setScaleWidth(float value)
 
 HResult GlassPane::setToolTipText(const QString& value)
 {
+    if (!alive())
+        return kObjectRequired;
     m_picture1->setToolTipText(value);
     notify(u"ToolTipText");
     return S_OK;
@@ -462,6 +541,8 @@ HResult GlassPane::setToolTipText(const QString& value)
 
 HResult GlassPane::setRightToLeft(bool value)
 {
+    if (!alive())
+        return kObjectRequired;
     m_picture1->setRightToLeft(value);
     notify(u"RightToLeft");
     return S_OK;
@@ -469,6 +550,8 @@ HResult GlassPane::setRightToLeft(bool value)
 
 HResult GlassPane::setWhatsThisHelpID(std::int32_t value)
 {
+    if (!alive())
+        return kObjectRequired;
     m_picture1->setWhatsThisHelpID(value);
     notify(u"WhatsThisHelpID");
     return S_OK;
@@ -476,6 +559,8 @@ HResult GlassPane::setWhatsThisHelpID(std::int32_t value)
 
 HResult GlassPane::setOLEDragMode(std::int32_t value)
 {
+    if (!alive())
+        return kObjectRequired;
     auto mode = enumValue(value, 0, 1);
     if (!mode)
         return mode.error();
@@ -486,6 +571,8 @@ HResult GlassPane::setOLEDragMode(std::int32_t value)
 
 HResult GlassPane::setLinkTimeout(std::int16_t value)
 {
+    if (!alive())
+        return kObjectRequired;
     m_picture1->setLinkTimeout(value);
     notify(u"LinkTimeout");
     return S_OK;
@@ -493,6 +580,8 @@ HResult GlassPane::setLinkTimeout(std::int16_t value)
 
 HResult GlassPane::setLinkTopic(const QString& value)
 {
+    if (!alive())
+        return kObjectRequired;
     m_picture1->setLinkTopic(value);
     notify(u"LinkTopic");
     return S_OK;
@@ -500,6 +589,8 @@ HResult GlassPane::setLinkTopic(const QString& value)
 
 HResult GlassPane::setLinkItem(const QString& value)
 {
+    if (!alive())
+        return kObjectRequired;
     m_picture1->setLinkItem(value);
     notify(u"LinkItem");
     return S_OK;
@@ -507,6 +598,8 @@ HResult GlassPane::setLinkItem(const QString& value)
 
 HResult GlassPane::setLinkMode(std::int32_t value)
 {
+    if (!alive())
+        return kObjectRequired;
     auto mode = enumValue(value, 0, 3);
     if (!mode)
         return mode.error();
@@ -517,6 +610,8 @@ HResult GlassPane::setLinkMode(std::int32_t value)
 
 HResult GlassPane::setCurrentX(float value)
 {
+    if (!alive())
+        return kObjectRequired;
     m_picture1->setCurrentX(value);
     notify(u"CurrentX");
     return S_OK;
@@ -524,6 +619,8 @@ HResult GlassPane::setCurrentX(float value)
 
 HResult GlassPane::setCurrentY(float value)
 {
+    if (!alive())
+        return kObjectRequired;
     m_picture1->setCurrentY(value);
     notify(u"CurrentY");
     return S_OK;
@@ -531,6 +628,8 @@ HResult GlassPane::setCurrentY(float value)
 
 HResult GlassPane::setOLEDropMode(std::int32_t value)
 {
+    if (!alive())
+        return kObjectRequired;
     auto mode = enumValue(value, 0, 2);
     if (!mode)
         return mode.error();
@@ -548,6 +647,8 @@ HResult GlassPane::setAutoRedraw(bool value)
 
 tv::com::DispatchPtr GlassPane::Canvas()
 {
+    if (!alive())
+        return nullptr;
     if (!m_canvas)
         m_canvas = std::make_shared<CanvasDispatch>(m_picture1);
     if (m_AutoRedraw)
@@ -573,6 +674,8 @@ HResult GlassPane::setMoveStyle(std::int32_t value)
 
 HResult GlassPane::Cls()
 {
+    if (!alive())
+        return kObjectRequired;
     m_picture1->Cls();
     AutoRefresh();
     return S_OK;
@@ -580,6 +683,8 @@ HResult GlassPane::Cls()
 
 HResult GlassPane::Refresh()
 {
+    if (!alive())
+        return kObjectRequired;
     m_userControl->setBackColor(m_picture1->BackColor());
     if (!m_AutoRedraw)
         ApplyPicture();
@@ -589,6 +694,8 @@ HResult GlassPane::Refresh()
 HResult GlassPane::Scale_(
     std::optional<float> X1, std::optional<float> Y1, std::optional<float> X2, std::optional<float> Y2)
 {
+    if (!alive())
+        return kObjectRequired;
     const int given = int(X1.has_value()) + int(Y1.has_value()) + int(X2.has_value()) + int(Y2.has_value());
     if (given == 0) {
         m_userControl->scale().Scale();
@@ -604,18 +711,39 @@ HResult GlassPane::Scale_(
     return S_OK;
 }
 
-float GlassPane::ScaleX(float Width, std::optional<std::int16_t> FromScale, std::optional<std::int16_t> ToScale) const
+namespace {
+
+    bool knownScaleMode(std::optional<std::int16_t> mode)
+    {
+        return !mode || (*mode >= 0 && *mode <= 7);
+    }
+
+} // namespace
+
+GlassPane::Result<float> GlassPane::ScaleX(
+    float Width, std::optional<std::int16_t> FromScale, std::optional<std::int16_t> ToScale) const
 {
+    if (!knownScaleMode(FromScale) || !knownScaleMode(ToScale))
+        return std::unexpected(kInvalidProcedureCall);
+    if (!alive())
+        return std::unexpected(kObjectRequired);
     return m_userControl->scale().ScaleX(Width, FromScale, ToScale);
 }
 
-float GlassPane::ScaleY(float Height, std::optional<std::int16_t> FromScale, std::optional<std::int16_t> ToScale) const
+GlassPane::Result<float> GlassPane::ScaleY(
+    float Height, std::optional<std::int16_t> FromScale, std::optional<std::int16_t> ToScale) const
 {
+    if (!knownScaleMode(FromScale) || !knownScaleMode(ToScale))
+        return std::unexpected(kInvalidProcedureCall);
+    if (!alive())
+        return std::unexpected(kObjectRequired);
     return m_userControl->scale().ScaleY(Height, FromScale, ToScale);
 }
 
 HResult GlassPane::ReplaceColor(std::int32_t FromColor, std::int32_t ToColor)
 {
+    if (!alive())
+        return kObjectRequired;
     MaskReplaceColor(*m_picture1, FromColor, ToColor);
     AutoRefresh();
     return S_OK;
@@ -625,6 +753,10 @@ HResult GlassPane::PaintPicture(const tv::gdi::PicturePtr& Picture, float X1, fl
     std::optional<float> Height1, std::optional<float> X2, std::optional<float> Y2, std::optional<float> Width2,
     std::optional<float> Height2, std::optional<std::uint32_t> Opcode)
 {
+    if (!alive())
+        return kObjectRequired;
+    if (!Picture || Picture->image().isNull())
+        return kInvalidPicture;
     m_picture1->PaintPicture(Picture, X1, Y1, Width1, Height1, X2, Y2, Width2, Height2, Opcode);
     AutoRefresh();
     return S_OK;
@@ -632,6 +764,8 @@ HResult GlassPane::PaintPicture(const tv::gdi::PicturePtr& Picture, float X1, fl
 
 HResult GlassPane::OLEDrag()
 {
+    if (!alive())
+        return kObjectRequired;
     auto* data = new QMimeData;
     QPointer<QMimeData> guard(data);
     std::int32_t allowedEffects = 1 | 2;
@@ -654,6 +788,8 @@ HResult GlassPane::OLEDrag()
 
 void GlassPane::UserControl_MouseDown(std::int16_t Button, std::int16_t Shift, float x, float y)
 {
+    if (!alive())
+        return;
     tv::sys::GetCursorPos(&m_CursorPos);
     Variant values[] { Button, Shift, x, y };
     raise(MouseDown, values);
@@ -708,7 +844,7 @@ void GlassPane::UserControl_MouseMove(std::int16_t Button, std::int16_t Shift, f
     m_InMouseMove = true;
     Variant values[] { Button, Shift, x, y };
     raise(MouseMove, values);
-    if (m_Moving)
+    if (m_Moving && alive())
         m_lastHandlerError = mouseMoveDrag();
     m_InMouseMove = false;
 }
@@ -742,7 +878,7 @@ void GlassPane::UserControl_MouseUp(std::int16_t Button, std::int16_t Shift, flo
 {
     Variant values[] { Button, Shift, x, y };
     raise(MouseUp, values);
-    if (!m_Moveable)
+    if (!m_Moveable || !alive())
         return;
     m_lastHandlerError = mouseUpDrag();
 }

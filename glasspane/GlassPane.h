@@ -62,6 +62,9 @@ public:
     // The members of the default interface _GlassPane with their dispatch ids, in slot order.
     static const tv::com::DispatchTable<GlassPane>& interfaceTable();
 
+    // The stored default of ForeColor, which a control without its surface reports.
+    static constexpr std::int32_t kDefaultForeColor = static_cast<std::int32_t>(0x80000012u);
+
     // Objects alive in this library, for DllCanUnloadNow.
     static int liveObjects();
 
@@ -74,79 +77,85 @@ public:
     tv::com::DispatchPtr dispatch() override;
     std::shared_ptr<void> QueryInterface(const tv::com::Guid& iid) override;
 
+    // False once the surface is gone (someone deleted it): getters then report their stored
+    // defaults and everything else fails with kObjectRequired.
+    bool alive() const { return m_userControl && m_picture1; }
     UserControl& userControl() { return *m_userControl; }
     InnerPictureBox& picture1() { return *m_picture1; }
     tv::forms::Timer& timer1() { return m_timer1; }
 
     // --- Properties. Lets and sets check and convert first, so a refused value changes nothing.
-    std::int16_t Appearance() const { return m_userControl->Appearance(); }
+    std::int16_t Appearance() const { return alive() ? m_userControl->Appearance() : 1; }
     HResult setAppearance(std::int32_t value);
     std::int32_t TransparentColor() const;
     HResult setTransparentColor(std::int32_t value);
-    std::int16_t BackStyle() const { return m_userControl->BackStyle(); }
+    std::int16_t BackStyle() const { return alive() ? m_userControl->BackStyle() : 0; }
     HResult setBackStyle(std::int32_t value);
-    std::int16_t BorderStyle() const { return m_userControl->BorderStyle(); }
+    std::int16_t BorderStyle() const { return alive() ? m_userControl->BorderStyle() : 0; }
     HResult setBorderStyle(std::int32_t value);
-    bool ClipControls() const { return m_userControl->ClipControls(); }
+    bool ClipControls() const { return alive() ? m_userControl->ClipControls() : true; }
     HResult setClipControls(bool value);
-    std::int16_t DrawMode() const { return m_picture1->DrawMode(); }
+    std::int16_t DrawMode() const { return alive() ? m_picture1->DrawMode() : 13; }
     HResult setDrawMode(std::int32_t value);
-    std::int16_t DrawStyle() const { return m_picture1->DrawStyle(); }
+    std::int16_t DrawStyle() const { return alive() ? m_picture1->DrawStyle() : 0; }
     HResult setDrawStyle(std::int32_t value);
-    std::int16_t DrawWidth() const { return m_picture1->DrawWidth(); }
+    std::int16_t DrawWidth() const { return alive() ? m_picture1->DrawWidth() : 1; }
     HResult setDrawWidth(std::int16_t value);
-    bool Enabled() const { return m_userControl->Enabled(); }
+    bool Enabled() const { return alive() ? m_userControl->Enabled() : true; }
     HResult setEnabled(bool value);
-    std::int32_t FillColor() const { return static_cast<std::int32_t>(m_picture1->FillColor()); }
+    std::int32_t FillColor() const { return alive() ? static_cast<std::int32_t>(m_picture1->FillColor()) : 0; }
     HResult setFillColor(std::int32_t value);
-    std::int16_t FillStyle() const { return m_picture1->FillStyle(); }
+    std::int16_t FillStyle() const { return alive() ? m_picture1->FillStyle() : 1; }
     HResult setFillStyle(std::int32_t value);
-    tv::gdi::Font Font() const { return m_picture1->Font(); }
+    tv::gdi::Font Font() const { return alive() ? m_picture1->Font() : tv::gdi::Font {}; }
     HResult setFont(const tv::gdi::Font& font);
-    bool FontTransparent() const { return m_picture1->FontTransparent(); }
+    bool FontTransparent() const { return alive() ? m_picture1->FontTransparent() : true; }
     HResult setFontTransparent(bool value);
-    std::int32_t ForeColor() const { return static_cast<std::int32_t>(m_picture1->ForeColor()); }
+    std::int32_t ForeColor() const
+    {
+        return alive() ? static_cast<std::int32_t>(m_picture1->ForeColor()) : kDefaultForeColor;
+    }
     HResult setForeColor(std::int32_t value);
-    std::int32_t hwnd() const { return m_userControl->hwnd(); }
-    tv::gdi::PicturePtr Image() const { return m_picture1->Image(); }
-    tv::gdi::PicturePtr MouseIcon() const { return m_userControl->MouseIcon(); }
+    std::int32_t hwnd() const { return alive() ? m_userControl->hwnd() : 0; }
+    tv::gdi::PicturePtr Image() const { return alive() ? m_picture1->Image() : nullptr; }
+    tv::gdi::PicturePtr MouseIcon() const { return alive() ? m_userControl->MouseIcon() : nullptr; }
     HResult setMouseIcon(tv::gdi::PicturePtr icon);
-    std::int16_t MousePointer() const { return m_userControl->MousePointer(); }
+    std::int16_t MousePointer() const { return alive() ? m_userControl->MousePointer() : 0; }
     HResult setMousePointer(std::int32_t value);
-    tv::gdi::PicturePtr Picture() const { return m_picture1->Picture(); }
+    tv::gdi::PicturePtr Picture() const { return alive() ? m_picture1->Picture() : nullptr; }
     HResult setPicture(tv::gdi::PicturePtr picture);
-    float ScaleHeight() const { return m_userControl->scale().ScaleHeight(); }
+    float ScaleHeight() const { return alive() ? m_userControl->scale().ScaleHeight() : 9060; }
     HResult setScaleHeight(float value);
-    float ScaleLeft() const { return m_userControl->scale().ScaleLeft(); }
+    float ScaleLeft() const { return alive() ? m_userControl->scale().ScaleLeft() : 0; }
     HResult setScaleLeft(float value);
-    std::int16_t ScaleMode() const { return m_userControl->scale().ScaleMode(); }
+    std::int16_t ScaleMode() const { return alive() ? m_userControl->scale().ScaleMode() : 1; }
     HResult setScaleMode(std::int32_t value);
-    float ScaleTop() const { return m_userControl->scale().ScaleTop(); }
+    float ScaleTop() const { return alive() ? m_userControl->scale().ScaleTop() : 0; }
     HResult setScaleTop(float value);
-    float ScaleWidth() const { return m_userControl->scale().ScaleWidth(); }
+    float ScaleWidth() const { return alive() ? m_userControl->scale().ScaleWidth() : 8145; }
     HResult setScaleWidth(float value);
-    QString ToolTipText() const { return m_picture1->ToolTipText(); }
+    QString ToolTipText() const { return alive() ? m_picture1->ToolTipText() : QString(); }
     HResult setToolTipText(const QString& value);
-    bool RightToLeft() const { return m_picture1->RightToLeft(); }
+    bool RightToLeft() const { return alive() ? m_picture1->RightToLeft() : false; }
     HResult setRightToLeft(bool value);
-    std::int32_t WhatsThisHelpID() const { return m_picture1->WhatsThisHelpID(); }
+    std::int32_t WhatsThisHelpID() const { return alive() ? m_picture1->WhatsThisHelpID() : 0; }
     HResult setWhatsThisHelpID(std::int32_t value);
-    std::int16_t OLEDragMode() const { return m_picture1->OLEDragMode(); }
+    std::int16_t OLEDragMode() const { return alive() ? m_picture1->OLEDragMode() : 0; }
     HResult setOLEDragMode(std::int32_t value);
-    std::int16_t LinkTimeout() const { return m_picture1->LinkTimeout(); }
+    std::int16_t LinkTimeout() const { return alive() ? m_picture1->LinkTimeout() : 50; }
     HResult setLinkTimeout(std::int16_t value);
-    QString LinkTopic() const { return m_picture1->LinkTopic(); }
+    QString LinkTopic() const { return alive() ? m_picture1->LinkTopic() : QString(); }
     HResult setLinkTopic(const QString& value);
-    QString LinkItem() const { return m_picture1->LinkItem(); }
+    QString LinkItem() const { return alive() ? m_picture1->LinkItem() : QString(); }
     HResult setLinkItem(const QString& value);
-    std::int16_t LinkMode() const { return m_picture1->LinkMode(); }
+    std::int16_t LinkMode() const { return alive() ? m_picture1->LinkMode() : 0; }
     HResult setLinkMode(std::int32_t value);
-    std::int32_t hDC() const { return m_userControl->hDC(); }
-    float CurrentX() const { return m_picture1->CurrentX(); }
+    std::int32_t hDC() const { return alive() ? m_userControl->hDC() : 0; }
+    float CurrentX() const { return alive() ? m_picture1->CurrentX() : 0; }
     HResult setCurrentX(float value);
-    float CurrentY() const { return m_picture1->CurrentY(); }
+    float CurrentY() const { return alive() ? m_picture1->CurrentY() : 0; }
     HResult setCurrentY(float value);
-    std::int16_t OLEDropMode() const { return m_userControl->OLEDropMode(); }
+    std::int16_t OLEDropMode() const { return alive() ? m_userControl->OLEDropMode() : 0; }
     HResult setOLEDropMode(std::int32_t value);
     bool AutoRedraw() const { return m_AutoRedraw; }
     HResult setAutoRedraw(bool value);
@@ -159,15 +168,17 @@ public:
 
     // --- Methods.
     HResult Cls();
-    std::int32_t Point(float x, float y) const { return m_picture1->Point(x, y); }
+    std::int32_t Point(float x, float y) const { return alive() ? m_picture1->Point(x, y) : -1; }
     HResult Refresh();
     // Both corners or neither (back to twips).
     HResult Scale_(std::optional<float> X1, std::optional<float> Y1, std::optional<float> X2, std::optional<float> Y2);
-    float ScaleX(float Width, std::optional<std::int16_t> FromScale, std::optional<std::int16_t> ToScale) const;
-    float ScaleY(float Height, std::optional<std::int16_t> FromScale, std::optional<std::int16_t> ToScale) const;
-    float TextWidth(const QString& Str) const { return m_picture1->TextWidth(Str); }
-    float TextHeight(const QString& Str) const { return m_picture1->TextHeight(Str); }
+    // A scale mode outside 0..7 is an invalid procedure call.
+    Result<float> ScaleX(float Width, std::optional<std::int16_t> FromScale, std::optional<std::int16_t> ToScale) const;
+    Result<float> ScaleY(float Height, std::optional<std::int16_t> FromScale, std::optional<std::int16_t> ToScale) const;
+    float TextWidth(const QString& Str) const { return alive() ? m_picture1->TextWidth(Str) : 0; }
+    float TextHeight(const QString& Str) const { return alive() ? m_picture1->TextHeight(Str) : 0; }
     HResult ReplaceColor(std::int32_t FromColor, std::int32_t ToColor);
+    // No picture, or one without an image, is an invalid picture.
     HResult PaintPicture(const tv::gdi::PicturePtr& Picture, float X1, float Y1, std::optional<float> Width1 = {},
         std::optional<float> Height1 = {}, std::optional<float> X2 = {}, std::optional<float> Y2 = {},
         std::optional<float> Width2 = {}, std::optional<float> Height2 = {}, std::optional<std::uint32_t> Opcode = {});
@@ -203,11 +214,17 @@ private:
     void AutoRefresh();
     void ApplyPicture();
     void wireSurfaceEvents();
+    void watchContainer(QWidget* container);
+    void containerDestroyed();
     tv::gdi::Font ambientFont() const;
 
     std::shared_ptr<tv::com::ControlSite> m_site;
     QPointer<UserControl> m_userControl;
-    InnerPictureBox* m_picture1; // a child of the surface
+    QPointer<InnerPictureBox> m_picture1; // a child of the surface
+    // The site's container; when it goes, the surface is taken out of it first, so the control
+    // keeps its properties and its image.
+    QPointer<QWidget> m_container;
+    QMetaObject::Connection m_containerWatch;
     tv::forms::Timer m_timer1;
     tv::com::DispatchPtr m_canvas;
 

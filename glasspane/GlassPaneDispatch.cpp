@@ -134,7 +134,10 @@ namespace {
         auto to = optionalInteger(arguments[2]);
         if (!to)
             return std::unexpected(to.error());
-        return Variant(horizontal ? self.ScaleX(*size, *from, *to) : self.ScaleY(*size, *from, *to));
+        auto scaled = horizontal ? self.ScaleX(*size, *from, *to) : self.ScaleY(*size, *from, *to);
+        if (!scaled)
+            return std::unexpected(scaled.error());
+        return Variant(*scaled);
     }
 
     Table::Result paintPicture(GlassPane& self, Arguments arguments)

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyleHints>
 
 namespace glasspane {
 
@@ -323,6 +324,7 @@ void UserControl::raiseMouse(const MouseHandler& handler, std::int16_t button, Q
 void UserControl::mousePressEvent(QMouseEvent* event)
 {
     m_pressed = true;
+    m_pressTime = event->timestamp();
     raiseMouse(MouseDown, tv::forms::buttonOf(event->button()), event);
 }
 
@@ -336,17 +338,27 @@ void UserControl::mouseReleaseEvent(QMouseEvent* event)
     raiseMouse(MouseUp, tv::forms::buttonOf(event->button()), event);
     if (m_pressed && event->buttons() == Qt::NoButton) {
         m_pressed = false;
+        m_clicked = true;
         if (Click && rect().contains(event->position().toPoint()))
             Click();
     }
 }
 
+// The second press of a double click raises DblClick alone, and its release only MouseUp: it
+// follows no MouseDown, so it makes no Click either. The window system pairs presses across
+// windows, so a double click whose first click this surface did not get is a plain press here.
 void UserControl::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    m_pressed = true;
+    const bool ours = m_clicked
+        && event->timestamp() - m_pressTime <= quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    m_clicked = false;
+    if (!ours) {
+        mousePressEvent(event);
+        return;
+    }
+    m_pressed = false;
     if (DblClick)
         DblClick();
-    raiseMouse(MouseDown, tv::forms::buttonOf(event->button()), event);
 }
 
 void UserControl::keyPressEvent(QKeyEvent* event)

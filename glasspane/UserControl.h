@@ -131,6 +131,8 @@ private:
     QImage m_drawn;
     tv::gdi::HDC m_dc { 0 };
     bool m_pressed { false };
+    bool m_clicked { false }; // the last press and release on this surface made a click
+    quint64 m_pressTime { 0 }; // of the last press
 };
 
 // The key code of a Qt key (letters and digits as their upper-case characters, the named keys as

@@ -13,7 +13,12 @@ AnsweringPrompts::AnsweringPrompts(QString fileDialogAnswer, std::function<void(
 std::int16_t AnsweringPrompts::msgBox(const tv::forms::MessageBoxRequest& request)
 {
     if (m_report)
-        m_report(QStringLiteral("message %1|%2|%3").arg(request.title).arg(request.style).arg(request.prompt));
+        // One line per prompt, so that a reader of the log never takes a prompt's second line for
+        // an event of its own.
+        m_report(QStringLiteral("message %1|%2|%3")
+                     .arg(request.title)
+                     .arg(request.style)
+                     .arg(QString(request.prompt).replace(u'\n', QStringLiteral("\\n"))));
     switch (request.style & 0xF) {
     case tv::forms::vbYesNo:
     case tv::forms::vbYesNoCancel:

@@ -25,8 +25,10 @@ std::expected<void, tv::com::LoadFailure> GlassPaneButton::create(
     if (!hosted)
         return std::unexpected(hosted.error());
     m_hosted = std::move(*hosted);
-    if (QWidget* widget = surface())
+    if (QWidget* widget = surface()) {
+        tv::forms::exposeAsPushButton(widget);
         widget->show();
+    }
     return {};
 }
 

@@ -11,6 +11,8 @@
 #include "gdi/Gdi.h"
 #include "system/Window.h"
 
+#include <QTimer>
+
 namespace tonvale {
 
 using namespace tv::forms;
@@ -161,6 +163,32 @@ void ShapedForm::Form_Load()
     Label6.setCaption(QString());
 
     hotKeys.registerHotKeys(hwnd());
+}
+
+void ShapedForm::Form_QueryUnload(std::int16_t& Cancel, std::int16_t UnloadMode)
+{
+    // The window manager's close (Alt+F4, a taskbar's Close) is the close button's release. A
+    // plain unload would only hide this window while the record panel, still loaded, kept the
+    // process and a recording running unseen. The close unloads this form itself, which it cannot
+    // do while this unload runs.
+    if (UnloadMode != vbFormControlMenu)
+        return;
+    Cancel = True;
+    QTimer::singleShot(0, this, [this] { skinButtons.closeProgram(); });
+}
+
+void ShapedForm::endKeepingRecording()
+{
+    Timer1.setEnabled(false);
+    Timer2.setEnabled(false);
+    Timer3.setEnabled(false);
+    if (state.iRecordState == MainWindowState::Recording) {
+        sendRecordingCommand(state, "stop capture");
+        state.iRecordState = MainWindowState::Idle;
+    }
+    sendPlaybackCommand(state, "stop voice1");
+    sendPlaybackCommand(state, "close voice1");
+    skinButtons.unloadEveryForm();
 }
 
 void ShapedForm::Form_Unload(std::int16_t&)

@@ -44,6 +44,11 @@ public:
     // A press of any button on the bare skin moves the window with the pointer.
     void Form_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y);
 
+    // Ends the program at once without a question, for a termination signal: timers off, a
+    // running recording stopped but not closed, so that its cache file stays for the next start,
+    // playback closed, every form unloaded.
+    void endKeepingRecording();
+
     // Paints the normal pictures of the six skin buttons; empty until the buttons exist.
     std::function<void()> paintSkinButtonsNormal;
 
@@ -96,6 +101,7 @@ public:
 
 protected:
     void Form_Load() override;
+    void Form_QueryUnload(std::int16_t& Cancel, std::int16_t UnloadMode) override;
     void Form_Unload(std::int16_t& Cancel) override;
 
 private:

@@ -183,8 +183,12 @@ void SkinButtons::GlassTime_MouseUp(std::int16_t, std::int16_t, float, float)
 
 void SkinButtons::GlassClose_MouseUp(std::int16_t, std::int16_t, float, float)
 {
-    if (!release(m_close))
-        return;
+    if (release(m_close))
+        closeProgram();
+}
+
+void SkinButtons::closeProgram()
+{
     m_forms.Timer1.setEnabled(false);
     m_forms.Timer2.setEnabled(false);
     m_forms.Timer3.setEnabled(false);
@@ -192,6 +196,11 @@ void SkinButtons::GlassClose_MouseUp(std::int16_t, std::int16_t, float, float)
         sendRecordingCommand(m_state, "stop capture");
         sendRecordingCommand(m_state, "close capture");
     }
+    unloadEveryForm();
+}
+
+void SkinButtons::unloadEveryForm()
+{
     m_forms.Form1.Unload();
     m_forms.Form2.Unload();
     m_forms.ShapedForm.Unload();

@@ -77,6 +77,13 @@ public:
     void GlassMin_MouseMove(std::int16_t Button, std::int16_t Shift, float x, float y);
     void GlassMin_MouseUp(std::int16_t Button, std::int16_t Shift, float x, float y);
 
+    // The close button's action once its release counts: timers off, a running recording
+    // stopped and discarded, every form unloaded, so the program ends. The window manager's
+    // close runs it too.
+    void closeProgram();
+    // Its last steps: Form1, Form2, the main window, then every form still loaded.
+    void unloadEveryForm();
+
 private:
     struct Spec {
         GlassPaneButton& button;

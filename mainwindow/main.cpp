@@ -1,116 +1,75 @@
 // The Tonvale program: the main window ShapedForm is loaded and shown; the program ends when the
-// last form unloads.
-//
-// Switches for driving the real program in tests, never active unless set:
-//   TONVALE_AUDIO=simulated   the simulated sound back end, its time following the real clock,
-//                             instead of ALSA.
-//   TONVALE_SAVE_AS=<path>    message boxes confirm themselves and every file dialog answers
-//                             <path>; the value "cancel" cancels every dialog.
-//   TONVALE_STATE_FILE=<path> appends one line per event: "window <X window id>" once shown,
-//                             "iRecordState <n>", "Label1 <caption>" and "Label6 <caption>"
-//                             (the armed start time) on every change, and
-//                             "message ..." / "dialog ..." for prompts answered by the above.
-#include "mainwindow/AnsweringPrompts.h"
+// last form unloads, or on SIGTERM, SIGHUP or SIGINT with status 128 + the signal's number. What
+// differs between the shipped program and the test-only one lives behind ProgramSeam.
+#include "desktop/CommandLine.h"
+#include "desktop/DesktopSession.h"
+#include "mainwindow/ProgramSeam.h"
 #include "mainwindow/ShapedForm.h"
+#include "mainwindow/SignalPipe.h"
 
-#include "forms/PromptService.h"
 #include "forms/Runtime.h"
 #include "mci/Mci.h"
-#include "mci/SimulatedAudio.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTimer>
-#include <memory>
+#include <QThread>
+#include <csignal>
+#include <cstdlib>
 
 namespace {
 
-class StateLog {
-public:
-    explicit StateLog(const QString& path)
-        : m_file(path)
-    {
-        m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered);
-    }
-    void write(const QString& line)
-    {
-        if (m_file.isOpen())
-            m_file.write((line + u'\n').toUtf8());
-    }
-
-private:
-    QFile m_file;
-};
+// Qt ends the process with exit() when the X server goes away (a logout, a killed server); the
+// recording is then finished in place, so the next start finds a whole WAV in the cache.
+void finishRecordingAtExit()
+{
+    char reply[128];
+    tv::mci::mciSendString("stop capture", reply, sizeof reply);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write then fails like a full disk, instead of killing the program
+    // with the recording.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    tonvale::CommandLine commandLine;
+    if (const auto status = commandLine.handle(argc, argv))
+        return *status;
+
     tv::forms::prepareApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tonvale"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    std::shared_ptr<tv::mci::SimulatedAudio> simulated;
-    QTimer simulatedClock;
-    QElapsedTimer simulatedSince;
-    if (qEnvironmentVariable("TONVALE_AUDIO") == QLatin1String("simulated")) {
-        simulated = tv::mci::useSimulatedAudio();
-        simulatedSince.start();
-        QObject::connect(&simulatedClock, &QTimer::timeout, [&] {
-            const auto target = std::chrono::milliseconds(simulatedSince.elapsed());
-            if (target > simulated->now())
-                simulated->advance(target - simulated->now());
-        });
-        simulatedClock.start(20);
-    } else {
-        tv::mci::useRealAudio();
-    }
-
-    std::unique_ptr<StateLog> log;
-    if (const QString path = qEnvironmentVariable("TONVALE_STATE_FILE"); !path.isEmpty())
-        log = std::make_unique<StateLog>(path);
-    const auto report = [&](const QString& line) {
-        if (log)
-            log->write(line);
-    };
-
-    std::unique_ptr<tonvale::AnsweringPrompts> prompts;
-    if (qEnvironmentVariableIsSet("TONVALE_SAVE_AS")) {
-        const QString answer = qEnvironmentVariable("TONVALE_SAVE_AS");
-        prompts = std::make_unique<tonvale::AnsweringPrompts>(
-            answer == QLatin1String("cancel") ? QString() : answer, report);
-        tv::forms::PromptService::setCurrent(prompts.get());
-    }
+    const std::unique_ptr<tonvale::ProgramSeam> seam = tonvale::makeProgramSeam();
+    seam->prepare();
+    // After the sound service exists, so that this runs before the service's own teardown.
+    std::atexit(finishRecordingAtExit);
 
     tonvale::ShapedForm mainWindow;
+    int endingSignal = 0;
+    int mainLoopLevel = 0;
+    const tonvale::SignalPipe terminations({ SIGTERM, SIGHUP, SIGINT }, [&](int signalNumber) {
+        if (endingSignal != 0)
+            return;
+        endingSignal = signalNumber;
+        mainWindow.endKeepingRecording();
+        // Inside a modal box or dialog the code that opened it must not go on (a save dialog
+        // that returns "cancelled" would discard the kept recording): end here.
+        if (QThread::currentThread()->loopLevel() > mainLoopLevel)
+            std::exit(128 + signalNumber);
+    });
+
+    tonvale::DesktopSession desktop(tonvale::DesktopSession::sessionBus(), mainWindow.module, mainWindow.state,
+        mainWindow.hotKeys, mainWindow.mp3Conversion);
+    desktop.beforeLoad();
     mainWindow.Load();
     mainWindow.Show();
+    seam->shown(mainWindow);
+    desktop.afterShow(commandLine.recordAtStart());
 
-    QTimer stateWatch;
-    if (log) {
-        report(QStringLiteral("window %1").arg(mainWindow.winId()));
-        QObject::connect(
-            &stateWatch, &QTimer::timeout,
-            [&, recordState = std::int16_t(0), label1 = QString(), label6 = QString()]() mutable {
-                if (mainWindow.state.iRecordState != recordState) {
-                    recordState = mainWindow.state.iRecordState;
-                    report(QStringLiteral("iRecordState %1").arg(recordState));
-                }
-                if (mainWindow.Label1.Caption() != label1) {
-                    label1 = mainWindow.Label1.Caption();
-                    report(QStringLiteral("Label1 %1").arg(label1));
-                }
-                if (mainWindow.Label6.Caption() != label6) {
-                    label6 = mainWindow.Label6.Caption();
-                    report(QStringLiteral("Label6 %1").arg(label6));
-                }
-            });
-        stateWatch.start(20);
-    }
-
-    const int result = QApplication::exec();
-    tv::forms::PromptService::setCurrent(nullptr);
-    return result;
+    mainLoopLevel = 1;
+    const int result = tv::forms::Form::runMessageLoop();
+    return endingSignal != 0 ? 128 + endingSignal : result;
 }

@@ -7,6 +7,10 @@
 #include "system/Process.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <memory>
 
 namespace tonvale {
 
@@ -16,6 +20,81 @@ Mp3Conversion::Mp3Conversion(
     , m_dialog(CommonDialog2)
     , m_mainWindow(std::move(mainWindow))
 {
+}
+
+Mp3Conversion::~Mp3Conversion()
+{
+    for (QProcess* encoder : m_encoders.findChildren<QProcess*>()) {
+        encoder->disconnect();
+        encoder->waitForFinished(-1);
+    }
+}
+
+void Mp3Conversion::setNotify(Notify notify)
+{
+    m_notify = std::move(notify);
+}
+
+QString Mp3Conversion::readyBody(const QString& mp3File)
+{
+    const QFileInfo file(mp3File);
+    return QStringLiteral("%1, %2 KB").arg(file.fileName()).arg((file.size() + 1023) / 1024);
+}
+
+QString Mp3Conversion::failureBody(int exitStatus, bool crashed, const QString& lastErrorLine)
+{
+    QString text = crashed ? QStringLiteral("lame stopped abnormally")
+                           : QStringLiteral("lame ended with exit status %1").arg(exitStatus);
+    if (!lastErrorLine.isEmpty())
+        text += QStringLiteral(": ") + lastErrorLine;
+    return text;
+}
+
+QString Mp3Conversion::lastLine(const QByteArray& errorOutput)
+{
+    const QStringList lines = QString::fromLocal8Bit(errorOutput).split(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+        if (const QString trimmed = line->trimmed(); !trimmed.isEmpty())
+            return trimmed;
+    return {};
+}
+
+void Mp3Conversion::startEncoder(const QString& encoder, const QString& wavFile, const QString& mp3File)
+{
+    auto* process = new QProcess(&m_encoders);
+    process->setProgram(encoder);
+    process->setArguments({ wavFile, mp3File });
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    // Progress lines can run to megabytes; only the tail tells why it failed.
+    auto errorTail = std::make_shared<QByteArray>();
+    QObject::connect(process, &QProcess::readyReadStandardError, process, [process, errorTail] {
+        errorTail->append(process->readAllStandardError());
+        if (errorTail->size() > 8192)
+            errorTail->remove(0, errorTail->size() - 4096);
+    });
+    QObject::connect(process, &QProcess::finished, process,
+        [this, process, errorTail, mp3File](int exitCode, QProcess::ExitStatus status) {
+            errorTail->append(process->readAllStandardError());
+            const bool crashed = status == QProcess::CrashExit;
+            if (m_notify) {
+                if (!crashed && exitCode == 0 && QFileInfo(mp3File).isFile())
+                    m_notify(QStringLiteral("MP3 ready"), readyBody(mp3File));
+                else
+                    m_notify(
+                        QStringLiteral("MP3 conversion failed"), failureBody(exitCode, crashed, lastLine(*errorTail)));
+            }
+            process->deleteLater();
+        });
+    QObject::connect(process, &QProcess::errorOccurred, process, [this, process](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        if (m_notify)
+            m_notify(QStringLiteral("MP3 conversion failed"),
+                QStringLiteral("lame could not be started: ") + process->errorString());
+        process->deleteLater();
+    });
+    process->start();
 }
 
 void Mp3Conversion::setGlassWavNormalPainter(std::function<void()> paint)
@@ -60,10 +139,7 @@ void Mp3Conversion::GlassWav_MouseUp(std::int16_t, std::int16_t, float, float)
         tv::forms::MsgBox(QString::fromLatin1(encoderMissingText), tv::forms::vbExclamation, QStringLiteral("Tonvale"));
         return;
     }
-    // One argv entry, never parsed by a shell, whatever characters the path holds.
-    (void)tv::sys::ShellExecuteA(m_mainWindow ? m_mainWindow() : 0, nullptr, QFile::encodeName(*encoder).toStdString(),
-        { QFile::encodeName(m_state.sWavFile).toStdString() }, QFile::encodeName(m_state.sMp3File).toStdString(),
-        tv::sys::SW_SHOWNORMAL);
+    startEncoder(*encoder, m_state.sWavFile, m_state.sMp3File);
 }
 
 } // namespace tonvale

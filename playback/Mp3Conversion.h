@@ -1,12 +1,15 @@
 // Converting a chosen WAV file to MP3 by starting the lame encoder on it: the open dialog
 // "Convert Wav File", the old output deleted first, the encoder found beside the program or on
-// PATH and started detached with the WAV path as its one argument. Nothing waits for it.
+// PATH and started without a shell or terminal as `lame WAV MP3`, so that it writes the very file
+// that was cleared. The handler returns at once; the event loop watches each encoder and tells
+// the desktop when its MP3 is ready or why it failed.
 #pragma once
 
 #include "recorder/MainWindowState.h"
 
 #include "system/Window.h"
 
+#include <QObject>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -22,6 +25,14 @@ class Mp3Conversion {
 public:
     Mp3Conversion(
         MainWindowState& state, tv::forms::CommonDialog& CommonDialog2, std::function<tv::sys::HWND()> mainWindow);
+    // Lets running encoders finish, so that no MP3 is cut short when the window closes.
+    ~Mp3Conversion();
+    Mp3Conversion(const Mp3Conversion&) = delete;
+    Mp3Conversion& operator=(const Mp3Conversion&) = delete;
+
+    using Notify = std::function<void(const QString& summary, const QString& body)>;
+    // Told of each finished conversion; empty (nothing told) unless a notification service is used.
+    void setNotify(Notify notify);
 
     // Paints GlassWav's normal picture; does nothing until the skin buttons exist.
     void setGlassWavNormalPainter(std::function<void()> paint);
@@ -37,11 +48,23 @@ public:
     static constexpr std::int32_t dialogFlags = 2052;
     static constexpr const char* encoderMissingText = "File lame is required for mp3 conversion";
 
+    // The notification texts: "take.wav.mp3, 12 KB" when the MP3 is there, else lame's exit
+    // status and the last line it wrote on standard error.
+    static QString readyBody(const QString& mp3File);
+    static QString failureBody(int exitStatus, bool crashed, const QString& lastErrorLine);
+    // The last non-empty line of an encoder's standard error (progress lines end in "\r").
+    static QString lastLine(const QByteArray& errorOutput);
+
 private:
+    void startEncoder(const QString& encoder, const QString& wavFile, const QString& mp3File);
+
     MainWindowState& m_state;
     tv::forms::CommonDialog& m_dialog;
     std::function<tv::sys::HWND()> m_mainWindow;
     std::function<void()> m_paintGlassWavNormal;
+    Notify m_notify;
+    // Parent of the running encoders' QProcess objects.
+    QObject m_encoders;
 };
 
 } // namespace tonvale

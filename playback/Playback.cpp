@@ -8,12 +8,12 @@
 #include "mci/Mci.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <array>
-#include <chrono>
+#include <cstdint>
+#include <unistd.h>
 
 namespace tonvale {
 
@@ -21,12 +21,6 @@ namespace {
 
     constexpr std::uint32_t lengthReplySize = 255;
     constexpr std::uint32_t modeReplySize = 128;
-    // How long a pass of the playback wait sleeps when no event comes. Only the end of the file
-    // needs the timer (every other way a playback ends is an event, which wakes the wait at once),
-    // so it sleeps long while much of the file is left and briefly near its expected end.
-    constexpr std::chrono::milliseconds longSlice { 100 };
-    constexpr std::chrono::milliseconds shortSlice { 10 };
-    constexpr std::chrono::milliseconds nearTheEnd { 300 };
 
 } // namespace
 
@@ -39,6 +33,8 @@ Playback::Playback(MainWindowState& state, AppModule& module, tv::forms::Label& 
     , m_recordPanelFile(std::move(recordPanelFile))
 {
 }
+
+Playback::~Playback() = default;
 
 void Playback::setGlassPlayNormalPainter(std::function<void()> paint)
 {
@@ -114,24 +110,25 @@ void Playback::GlassPlay_MouseUp(std::int16_t, std::int16_t, float, float)
     m_label2.setLeft(10);
     m_label2.setCaption(sizeCaption(leadingNumber(bytes)));
     sendPlaybackCommand(m_state, "play voice1");
-    waitWhilePlaying(std::chrono::milliseconds(static_cast<std::int64_t>(std::clamp(leadingNumber(milliseconds), 0.0, 1e12))));
+    waitWhilePlaying();
     sendPlaybackCommand(m_state, "close voice1");
 }
 
-void Playback::waitWhilePlaying(std::chrono::milliseconds length)
+void Playback::waitWhilePlaying()
 {
-    // Every other handler may run in here, a nested play release too.
-    QElapsedTimer playing;
-    playing.start();
-    QTimer wakeUp;
-    wakeUp.setTimerType(Qt::PreciseTimer);
-    while (IsWavePlaying(QStringLiteral("voice1"))) {
-        const auto left = length - std::chrono::milliseconds(playing.elapsed());
-        const auto slice = left > nearTheEnd ? longSlice : shortSlice;
-        if (!wakeUp.isActive() || wakeUp.intervalAsDuration() != slice)
-            wakeUp.start(slice);
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // Every way a playback ends is an event that wakes the wait: a handler's "stop voice1", or the
+    // sound service's end notice when the file has played out. Every other handler may run in
+    // here, a nested play release too.
+    if (!m_streamEnd) {
+        const int fd = tv::mci::streamEndDescriptor();
+        m_streamEnd = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(m_streamEnd.get(), &QSocketNotifier::activated, [fd] {
+            std::uint64_t count = 0;
+            (void)!::read(fd, &count, sizeof count);
+        });
     }
+    while (IsWavePlaying(QStringLiteral("voice1")))
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 bool Playback::IsWavePlaying(const QString& sAlias)

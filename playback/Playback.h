@@ -8,9 +8,11 @@
 #include "recorder/MainWindowState.h"
 
 #include <QString>
-#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+class QSocketNotifier;
 
 namespace tv::forms {
 class Label;
@@ -23,6 +25,7 @@ public:
     // recordPanelFile gives the record panel's Text8.
     Playback(MainWindowState& state, AppModule& module, tv::forms::Label& Label1, tv::forms::Label& Label2,
         std::function<QString()> recordPanelFile);
+    ~Playback();
 
     // Paints GlassPlay's normal picture; does nothing until the skin buttons exist.
     void setGlassPlayNormalPainter(std::function<void()> paint);
@@ -42,8 +45,7 @@ public:
 
 private:
     QString lastRecording() const;
-    // length: the file's length as measured before "play".
-    void waitWhilePlaying(std::chrono::milliseconds length);
+    void waitWhilePlaying();
 
     MainWindowState& m_state;
     AppModule& m_module;
@@ -51,6 +53,8 @@ private:
     tv::forms::Label& m_label2;
     std::function<QString()> m_recordPanelFile;
     std::function<void()> m_paintGlassPlayNormal;
+    // Wakes the playback wait when the sound service says a stream ended.
+    std::unique_ptr<QSocketNotifier> m_streamEnd;
 };
 
 } // namespace tonvale

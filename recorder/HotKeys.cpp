@@ -42,11 +42,15 @@ QString HotKeys::registrationFailureText(bool recordRegistered, bool stopRegiste
 
 void HotKeys::registerHotKeys(tv::sys::HWND mainWindow)
 {
-    m_module.gbHotkeyRecord = tv::sys::RegisterHotKey(mainWindow, recordId, ctrlAlt, virtualKeyR) ? True : False;
-    m_module.gbHotkeyStop = tv::sys::RegisterHotKey(mainWindow, stopId, ctrlAlt, virtualKeyS) ? True : False;
-    const QString failure = registrationFailureText(m_module.gbHotkeyRecord == True, m_module.gbHotkeyStop == True);
-    if (!failure.isEmpty())
-        tv::forms::MsgBox(failure, tv::forms::vbCritical | tv::forms::vbOKOnly, QStringLiteral("Hotkey Assign"));
+    if (!keysFromPortal) {
+        m_module.gbHotkeyRecord = tv::sys::RegisterHotKey(mainWindow, recordId, ctrlAlt, virtualKeyR) ? True : False;
+        m_module.gbHotkeyStop = tv::sys::RegisterHotKey(mainWindow, stopId, ctrlAlt, virtualKeyS) ? True : False;
+        QString message = registrationFailureText(m_module.gbHotkeyRecord == True, m_module.gbHotkeyStop == True);
+        if (!startupNote.isEmpty())
+            message = message.isEmpty() ? startupNote : message + QStringLiteral("\n\n") + startupNote;
+        if (!message.isEmpty())
+            tv::forms::MsgBox(message, tv::forms::vbCritical | tv::forms::vbOKOnly, QStringLiteral("Hotkey Assign"));
+    }
     m_module.glPrevWndProc = tv::sys::SetWindowLongA(mainWindow, tv::sys::GWL_WNDPROC, &HotKeys::SubclassProc);
 }
 

@@ -39,6 +39,11 @@ public:
         tv::sys::HWND hwnd, tv::sys::UINT message, tv::sys::WPARAM wParam, tv::sys::LPARAM lParam);
     void HotkeyDispatch(std::uint8_t identifier);
 
+    // Set before registration. When the desktop's shortcut portal carries the two keys, nothing is
+    // grabbed and nothing reported; a start-up note follows any failure text in the same box.
+    bool keysFromPortal = false;
+    QString startupNote;
+
     // The message for the registration results, empty when both succeeded.
     static QString registrationFailureText(bool recordRegistered, bool stopRegistered);
 

@@ -1,5 +1,6 @@
 // The one message for a recording that could not start, manual or scheduled: the sound input
-// cannot be opened or cannot record, or the last recording still waits to be saved.
+// (named by its PCM, with the device's own words and what to check) cannot be opened or cannot
+// record, or the last recording still waits to be saved.
 #pragma once
 
 #include <QString>

@@ -8,6 +8,10 @@
 
 namespace tonvale {
 
+namespace {
+    QString lastStartFailure;
+}
+
 std::uint32_t sendRecordingCommand(MainWindowState& state, const std::string& command)
 {
     return tv::mci::mciSendString(command, state.sMciBuffer.data(), std::uint32_t(state.sMciBuffer.size()));
@@ -54,13 +58,20 @@ std::uint32_t saveCaptureAs(MainWindowState& state, const QString& path)
 
 std::uint32_t startCapture(MainWindowState& state)
 {
+    lastStartFailure.clear();
     std::uint32_t result = sendRecordingCommand(state, "open new type waveaudio alias capture");
-    if (result != 0)
-        return result;
-    result = sendRecordingCommand(state, "record capture");
-    if (result != 0)
-        sendRecordingCommand(state, "close capture");
+    if (result == 0)
+        result = sendRecordingCommand(state, "record capture");
+    if (result == 0)
+        return 0;
+    lastStartFailure = sendQuery("status capture error", 1024).trimmed();
+    sendRecordingCommand(state, "close capture");
     return result;
+}
+
+QString lastStartFailureText()
+{
+    return lastStartFailure;
 }
 
 } // namespace tonvale

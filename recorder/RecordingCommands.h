@@ -33,5 +33,7 @@ std::uint32_t saveCaptureAs(MainWindowState& state, const QString& path);
 // "open new type waveaudio alias capture" then "record capture". When either fails, the half-made
 // device is closed again and the first error is returned, so the caller can stay idle.
 std::uint32_t startCapture(MainWindowState& state);
+// The sound device's own words for why the last startCapture failed; empty when it gave none.
+QString lastStartFailureText();
 
 } // namespace tonvale

@@ -12,6 +12,9 @@
 #include "forms/Timer.h"
 #include "mci/MciError.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+
 namespace tonvale {
 
 using namespace tv::forms;
@@ -23,6 +26,38 @@ namespace {
     bool insideRecordButton(float X, float Y)
     {
         return X >= 5 && X <= 1495 && Y >= 5 && Y <= 310;
+    }
+
+    QString secondsText(std::int64_t seconds)
+    {
+        return QString::number(seconds) + QStringLiteral(" sec");
+    }
+
+    // A path as a message shows it: shortened in the middle when it would make the box wider
+    // than the screen, so that its start and the file name stay readable.
+    QString shownPath(const QString& path)
+    {
+        return QFontMetrics(QApplication::font()).elidedText(path, Qt::ElideMiddle, RecordingCycle::messagePathWidth);
+    }
+
+    QString withoutFinalStop(QString text)
+    {
+        text = text.trimmed();
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        return text;
+    }
+
+    // Why the last command on the recording failed, in the sound service's words when it has
+    // them, else in its sentence for the error number.
+    QString failureReason(std::uint32_t error)
+    {
+        const QString told = withoutFinalStop(sendQuery("status capture error", 1024));
+        if (!told.isEmpty())
+            return told;
+        if (error != 0)
+            return withoutFinalStop(commandErrorText(error));
+        return QStringLiteral("the sound device stopped sending sound");
     }
 
 } // namespace
@@ -96,6 +131,13 @@ void RecordingCycle::Command1_Click()
 
 bool RecordingCycle::startSequence(bool fromRecordButton)
 {
+    if (refuseStartWhileSaving()) {
+        if (fromRecordButton) {
+            m_state.iRecordButtonState = MainWindowState::Released;
+            showRecordButton(QStringLiteral("recordbuttonup"));
+        }
+        return false;
+    }
     showRecordButton(QStringLiteral("recordbuttonrecording"));
     const std::uint32_t error = startCapture(m_state);
     if (fromRecordButton)
@@ -103,7 +145,7 @@ bool RecordingCycle::startSequence(bool fromRecordButton)
     if (error != 0) {
         // Counting seconds over a device that does not record would lose the user's sound.
         showRecordButton(QStringLiteral("recordbuttonup"));
-        reportRecordStartFailure(error);
+        showRefusal(recordStartFailureText(error));
         return false;
     }
     m_state.iRecordState = MainWindowState::Recording;
@@ -112,10 +154,93 @@ bool RecordingCycle::startSequence(bool fromRecordButton)
     return true;
 }
 
+bool RecordingCycle::refuseStartWhileSaving()
+{
+    // One refusal at a time: a key held or pressed again while it is shown adds nothing.
+    if (m_refusalShown)
+        return true;
+    switch (m_saveStep) {
+    case SaveStep::None:
+        return false;
+    case SaveStep::EarlyStopMessage:
+    case SaveStep::Dialog:
+    case SaveStep::FailureMessage:
+        showRefusal(recordStartFailureText(tv::mci::MCIERR_DUPLICATE_ALIAS));
+        break;
+    case SaveStep::DiscardedMessage:
+        showRefusal(QStringLiteral("The last recording was discarded. Close the message \"Recording Not Saved\", then "
+                                   "start again."));
+        break;
+    case SaveStep::SavedMessage:
+        showRefusal(
+            QStringLiteral("The last recording is saved. Close the message that says where, then start again."));
+        break;
+    }
+    return true;
+}
+
+void RecordingCycle::showRefusal(const QString& text)
+{
+    m_refusalShown = true;
+    MsgBox(text, vbExclamation, title);
+    m_refusalShown = false;
+}
+
+void RecordingCycle::message(SaveStep step, const QString& text, std::int32_t style)
+{
+    const SaveStep before = m_saveStep;
+    m_saveStep = step;
+    MsgBox(text, style, title);
+    m_saveStep = before;
+}
+
 void RecordingCycle::Timer1_Timer()
 {
+    // The count must not run on over a device that no longer records.
+    if (captureStoppedEarly()) {
+        reportEarlyStop();
+        return;
+    }
     m_state.lElapsedSeconds = DateDiff(m_state.dtRecordStart, Now());
-    m_controls.Label1.setCaption(QString::number(m_state.lElapsedSeconds) + QStringLiteral(" sec"));
+    m_controls.Label1.setCaption(secondsText(m_state.lElapsedSeconds));
+}
+
+bool RecordingCycle::captureStoppedEarly()
+{
+    if (m_state.iRecordState != MainWindowState::Recording)
+        return false;
+    return sendQuery("status capture mode", 128) != QLatin1String("recording");
+}
+
+void RecordingCycle::reportEarlyStop()
+{
+    if (m_state.iRecordState != MainWindowState::Recording)
+        return;
+    if (m_state.bAutoRecording == True)
+        stopScheduled(false, true);
+    else
+        stopManual(false, true);
+}
+
+std::optional<RecordingCycle::EarlyStop> RecordingCycle::stopCapture(bool knownEarly)
+{
+    // The stop fails when the input had failed (or its file could not grow) before it.
+    const std::uint32_t stopped = sendRecordingCommand(m_state, "stop capture");
+    if (!knownEarly && stopped == 0)
+        return std::nullopt;
+    const std::int64_t ms = sendQuery("status capture length", 255).toLongLong();
+    return EarlyStop { ms / 1000, failureReason(stopped) };
+}
+
+QString RecordingCycle::earlyStopText(const EarlyStop& early) const
+{
+    return QStringLiteral("The sound input stopped after %1: %2").arg(secondsText(early.seconds), early.reason);
+}
+
+void RecordingCycle::notifyEarlyStop(const EarlyStop& early) const
+{
+    if (m_module.notify)
+        m_module.notify(QStringLiteral("Recording stopped early"), earlyStopText(early));
 }
 
 void RecordingCycle::Command2_Click()
@@ -132,13 +257,13 @@ void RecordingCycle::stopAndSave(bool fromGlassCut)
 {
     const bool cutPressed = !fromGlassCut || m_state.iCutState == MainWindowState::Pressed;
     if (m_state.iRecordState == MainWindowState::Recording && m_state.bAutoRecording == False && cutPressed)
-        stopManual(fromGlassCut);
+        stopManual(fromGlassCut, false);
     // The manual branch has set the state to idle, so at most one branch runs.
     if (m_state.iRecordState == MainWindowState::Recording && m_state.bAutoRecording == True && cutPressed)
-        stopScheduled(fromGlassCut);
+        stopScheduled(fromGlassCut, false);
 }
 
-void RecordingCycle::stopManual(bool fromGlassCut)
+void RecordingCycle::stopManual(bool fromGlassCut, bool knownEarly)
 {
     if (m_paintGlassCutNormal)
         m_paintGlassCutNormal();
@@ -147,11 +272,19 @@ void RecordingCycle::stopManual(bool fromGlassCut)
         m_state.iCutState = MainWindowState::Released;
     m_state.iRecordState = MainWindowState::Idle;
     m_controls.Timer1.setEnabled(false);
-    sendRecordingCommand(m_state, "stop capture");
-    saveThroughDialog();
+    const std::optional<EarlyStop> early = stopCapture(knownEarly);
+    if (early) {
+        m_controls.Label1.setCaption(secondsText(early->seconds));
+        notifyEarlyStop(*early);
+        message(SaveStep::EarlyStopMessage,
+            earlyStopText(*early)
+                + QStringLiteral("\n\nWhat was recorded until then is kept: choose where to save it."),
+            vbExclamation);
+    }
+    saveThroughDialog(early);
 }
 
-void RecordingCycle::saveThroughDialog()
+void RecordingCycle::saveThroughDialog(const std::optional<EarlyStop>& early)
 {
     CommonDialog& dialog = m_controls.CommonDialog1;
     for (;;) {
@@ -159,19 +292,27 @@ void RecordingCycle::saveThroughDialog()
         dialog.setFilter(QString::fromLatin1(waveFilter));
         dialog.setFlags(saveDialogFlags);
         dialog.setCancelError(true);
-        if (!dialog.ShowSave()) {
-            MsgBox(QStringLiteral("Recording Not Saved"), vbExclamation, title);
+        m_saveStep = SaveStep::Dialog;
+        const bool chose = dialog.ShowSave().has_value();
+        m_saveStep = SaveStep::None;
+        if (!chose) {
+            // Discarded before saying so, so that the message describes what really is.
             sendRecordingCommand(m_state, "close capture");
+            message(SaveStep::DiscardedMessage, QStringLiteral("Recording Not Saved"), vbExclamation);
             return;
         }
         const QString chosen = dialog.FileName();
-        if (!saveCapture(chosen, QStringLiteral("The recording could not be saved as  %1").arg(chosen)))
+        if (!saveCapture(chosen, QStringLiteral("The recording could not be saved as  %1").arg(shownPath(chosen))))
             continue;
         // Confirmed only once the file is really written.
         sendRecordingCommand(m_state, "close capture");
         m_module.gbAutoRecLast = False;
         m_state.sLastSaveFile = chosen;
-        MsgBox(QStringLiteral("Recording saved as  ") + chosen, vbInformation, title);
+        QString confirmation = QStringLiteral("Recording saved as  ") + chosen;
+        if (early)
+            confirmation
+                += QStringLiteral("\n%1 recorded; the sound input stopped early.").arg(secondsText(early->seconds));
+        message(SaveStep::SavedMessage, confirmation, vbInformation);
         return;
     }
 }
@@ -179,23 +320,26 @@ void RecordingCycle::saveThroughDialog()
 bool RecordingCycle::saveCapture(const QString& path, const QString& failureIntro)
 {
     if (!isQuotable(path)) {
-        MsgBox(failureIntro
+        message(SaveStep::FailureMessage,
+            failureIntro
                 + QStringLiteral("\n\nA file name cannot contain a double quote or a line break. "
                                  "Please choose another name; the recording is kept until then."),
-            vbExclamation, title);
+            vbExclamation);
         return false;
     }
     const std::uint32_t error = saveCaptureAs(m_state, path);
     if (error != 0) {
-        MsgBox(failureIntro + QStringLiteral("\n\n") + commandErrorText(error)
-                + QStringLiteral("\n\nPlease choose another place; the recording is kept until then."),
-            vbExclamation, title);
+        message(SaveStep::FailureMessage,
+            failureIntro + QStringLiteral("\n\n") + failureReason(error)
+                + QStringLiteral(".\n\nPlease choose another name or folder, or make room on the disk; the recording "
+                                 "is kept until it is saved."),
+            vbExclamation);
         return false;
     }
     return true;
 }
 
-void RecordingCycle::stopScheduled(bool fromGlassCut)
+void RecordingCycle::stopScheduled(bool fromGlassCut, bool knownEarly)
 {
     m_controls.Label5.setCaption(QString());
     m_controls.Label6.setCaption(QString());
@@ -206,23 +350,36 @@ void RecordingCycle::stopScheduled(bool fromGlassCut)
         m_state.iCutState = MainWindowState::Released;
     m_controls.Timer3.setEnabled(false);
     m_state.bAutoRecording = False;
-    sendRecordingCommand(m_state, "stop capture");
+    const std::optional<EarlyStop> early = stopCapture(knownEarly);
+    if (early)
+        notifyEarlyStop(*early);
     if (m_state.sPlayMode == QLatin1String("playing")) {
         sendPlaybackCommand(m_state, "stop voice1");
         sendPlaybackCommand(m_state, "close voice1");
     }
     m_module.gsAutoRecFile = m_recordPanelFile ? m_recordPanelFile() : QString();
+    // Nobody may be there to answer a message, so the file is written before anything is said.
     const bool saved = saveCapture(m_module.gsAutoRecFile,
-        QStringLiteral("The scheduled recording could not be saved as  %1").arg(m_module.gsAutoRecFile));
+        QStringLiteral("The scheduled recording could not be saved as  %1").arg(shownPath(m_module.gsAutoRecFile)));
     if (saved)
         sendRecordingCommand(m_state, "close capture");
     m_state.iRecordState = MainWindowState::Idle;
     if (saved) {
         m_module.gbAutoRecLast = True;
+        if (early)
+            message(SaveStep::SavedMessage,
+                earlyStopText(*early) + QStringLiteral("\n\nRecording saved as  ") + m_module.gsAutoRecFile
+                    + QStringLiteral("\n%1 recorded; the sound input stopped early.").arg(secondsText(early->seconds)),
+                vbExclamation);
         return;
     }
+    if (early)
+        message(SaveStep::EarlyStopMessage,
+            earlyStopText(*early)
+                + QStringLiteral("\n\nWhat was recorded until then is kept: choose where to save it."),
+            vbExclamation);
     // The panel's file is unusable: keep the sound by letting the user choose a file instead.
-    saveThroughDialog();
+    saveThroughDialog(early);
 }
 
 } // namespace tonvale

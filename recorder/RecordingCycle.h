@@ -1,6 +1,8 @@
 // The manual recording cycle of the main window: the record button's press, move and release,
 // the start command, the elapsed-seconds tick and the stop-and-save commands with their save
-// dialog. The state lives in MainWindowState and AppModule; the controls are the main window's.
+// dialog; an input that stops by itself before the stop command, and starts refused while the
+// last recording is still being saved. The state lives in MainWindowState and AppModule; the
+// controls are the main window's.
 #pragma once
 
 #include "recorder/AppModule.h"
@@ -9,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace tv::forms {
 class CommonDialog;
@@ -48,6 +51,14 @@ public:
     void Command2_Click();
     void GlassCut_MouseUp(std::int16_t Button, std::int16_t Shift, float X, float Y);
 
+    // True while a recording (manual or scheduled) is under way but its sound input no longer
+    // records: the device failed or its file could not grow.
+    bool captureStoppedEarly();
+    // Ends such a recording: tells the user at once why and after how long it stopped, then
+    // saves what was recorded the way the stop command would (the save dialog for a manual
+    // recording, the record panel's file for a scheduled one).
+    void reportEarlyStop();
+
     // Shows one of the record button's bitmaps: "recordbuttonup", "recordbuttondown" or
     // "recordbuttonrecording".
     void showRecordButton(const QString& resourceName);
@@ -57,22 +68,45 @@ public:
     // Ask before overwriting (2), hide the read-only box (4), the path must exist (2048).
     static constexpr std::int32_t saveDialogFlags = 2054;
 
+    // The longest a path may be drawn in a message, in pixels of the message font, so that the
+    // box fits a 1024 x 768 screen.
+    static constexpr int messagePathWidth = 560;
+
 private:
+    // A recording whose input stopped before the stop command: what it holds and why.
+    struct EarlyStop {
+        std::int64_t seconds;
+        QString reason;
+    };
+    // Which box of the stop-and-save sequence is open, so that a start meanwhile is refused with
+    // words that match it.
+    enum class SaveStep { None, EarlyStopMessage, Dialog, FailureMessage, DiscardedMessage, SavedMessage };
+
     // Returns false when the sound input could not start; then the state stays idle.
     bool startSequence(bool fromRecordButton);
+    // True when a start must wait for the open save sequence; tells the user once.
+    bool refuseStartWhileSaving();
+    void showRefusal(const QString& text);
     void stopAndSave(bool fromGlassCut);
-    void stopManual(bool fromGlassCut);
-    void stopScheduled(bool fromGlassCut);
+    void stopManual(bool fromGlassCut, bool knownEarly);
+    void stopScheduled(bool fromGlassCut, bool knownEarly);
+    // Sends "stop capture"; the facts of an early stop when the input had stopped by itself.
+    std::optional<EarlyStop> stopCapture(bool knownEarly);
+    QString earlyStopText(const EarlyStop& early) const;
+    void notifyEarlyStop(const EarlyStop& early) const;
     // Asks for a file until the recording is written there or the user cancels.
-    void saveThroughDialog();
+    void saveThroughDialog(const std::optional<EarlyStop>& early);
     // Sends the save command and reports a refused path or a failed write; true when written.
     bool saveCapture(const QString& path, const QString& failureIntro);
+    void message(SaveStep step, const QString& text, std::int32_t style);
 
     MainWindowState& m_state;
     AppModule& m_module;
     RecordingControls m_controls;
     std::function<QString()> m_recordPanelFile;
     std::function<void()> m_paintGlassCutNormal;
+    SaveStep m_saveStep { SaveStep::None };
+    bool m_refusalShown { false };
 };
 
 } // namespace tonvale

@@ -1,7 +1,9 @@
 // Start-up of the whole program to its first shown frame, on a private Xvfb: from the exec of
 // tonvale (beside this program in bin/) to its main window being mapped, and to the skin's
-// record bar showing on the screen. One untimed start first, so that the figures are of a warm
-// file cache; then RUNS starts (default 10), each ended by SIGTERM. Goal: first frame under 300 ms.
+// record bar showing on the screen, against a bare Qt Widgets window (mainwindow_hello_window)
+// started the same way, the two interleaved. One untimed start of each first, so that the
+// figures are of a warm file cache; then RUNS starts of each (default 10), each ended by SIGTERM.
+// Goals: first frame under 300 ms, window mapped within 1.5 times the bare window.
 // Usage: mainwindow_startup [RUNS]
 #include <xcb/xcb.h>
 
@@ -80,7 +82,7 @@ struct Start {
 };
 
 std::optional<Start> startOnce(xcb_connection_t* x, xcb_window_t root, const std::string& program,
-    const std::vector<std::string>& environment)
+    const std::vector<std::string>& environment, bool waitForSkin = true)
 {
     const auto begun = Clock::now();
     const pid_t pid = spawn({ program }, environment);
@@ -104,11 +106,13 @@ std::optional<Start> startOnce(xcb_connection_t* x, xcb_window_t root, const std
     }
     if (window) {
         const double mapped = ms(Clock::now() - begun);
+        if (!waitForSkin)
+            result = Start { mapped, mapped };
         auto* geometry = xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
         const auto at = geometry ? std::pair<int, int>(geometry->x, geometry->y) : std::pair<int, int>(0, 0);
         free(geometry);
         // The record bar (pink, at 60, 18 of the window) on the screen means the skin is shown.
-        while (Clock::now() < deadline) {
+        while (waitForSkin && Clock::now() < deadline) {
             auto* image = xcb_get_image_reply(x,
                 xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(at.first + 60),
                     std::int16_t(at.second + 18), 1, 1, ~0u),
@@ -147,9 +151,12 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 10;
     const auto bin = std::filesystem::canonical("/proc/self/exe").parent_path();
     const std::string program = (bin / "tonvale").string();
-    if (!std::filesystem::exists(program)) {
-        std::fprintf(stderr, "%s is not built\n", program.c_str());
-        return 1;
+    const std::string peer = (bin / "mainwindow_hello_window").string();
+    for (const std::string& needed : { program, peer }) {
+        if (!std::filesystem::exists(needed)) {
+            std::fprintf(stderr, "%s is not built\n", needed.c_str());
+            return 1;
+        }
     }
     char scratchTemplate[] = "/tmp/tonvale-startup.XXXXXX";
     const std::string scratch = mkdtemp(scratchTemplate);
@@ -185,23 +192,32 @@ int main(int argc, char** argv)
     const std::vector<std::string> environment { "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "HOME=" + scratch,
         "XDG_CACHE_HOME=" + scratch + "/cache", "XDG_CONFIG_HOME=" + scratch + "/config",
         "XDG_RUNTIME_DIR=" + scratch };
-    std::vector<double> mapped, shown;
-    bool failed = !startOnce(x, root, program, environment);
+    std::vector<double> mapped, shown, peerMapped, ratios;
+    bool failed = !startOnce(x, root, program, environment) || !startOnce(x, root, peer, environment, false);
     for (int i = 0; i < runs && !failed; ++i) {
-        if (const auto start = startOnce(x, root, program, environment)) {
-            mapped.push_back(start->mapped);
-            shown.push_back(start->shown);
-        } else
+        const auto start = startOnce(x, root, program, environment);
+        const auto bare = startOnce(x, root, peer, environment, false);
+        // A run whose program or peer failed says nothing about either: it stops the measurement.
+        if (!start || !bare) {
             failed = true;
+            break;
+        }
+        mapped.push_back(start->mapped);
+        shown.push_back(start->shown);
+        peerMapped.push_back(bare->mapped);
+        ratios.push_back(start->mapped / bare->mapped);
     }
     xcb_disconnect(x);
     stop(xvfb);
     std::filesystem::remove_all(scratch);
     if (failed) {
-        std::fprintf(stderr, "the program did not show its window\n");
+        std::fprintf(stderr, "the program or the bare Qt window did not show its window\n");
         return 1;
     }
     line("exec to the main window mapped", mapped);
+    line("exec to a bare Qt window mapped", peerMapped);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("start-up ratio (window mapped, tonvale / bare Qt window): %.2f (goal <= 1.5)\n", ratios[ratios.size() / 2]);
     line("exec to the first shown frame (the skin on the screen)", shown);
     std::printf("goal: first shown frame under 300 ms: %s\n", shown[shown.size() / 2] < 300 ? "met" : "missed");
     return 0;

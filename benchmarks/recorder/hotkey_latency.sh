@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Time from a Ctrl+Alt+R press (xdotool, on a private Xvfb) to the first captured sample of the
-# real program recording through ALSA into a private PulseAudio daemon's null source. The first
+# real program (its test-only build, which answers the save dialog itself) recording through
+# ALSA into a private PulseAudio daemon's null source. The first
 # frames show in the recording's cache file once the first read of the capture returns; that
 # read took its frames at real-time pace, so the first sample was taken that many frames before
 # the file grew. Median of RUNS presses (goal: under 50 ms).
@@ -28,7 +29,6 @@ for _ in $(seq 100); do [ -S "$work/pulse/pa.sock" ] && break; sleep 0.05; done
 [ -S "$work/pulse/pa.sock" ] || { echo "PulseAudio did not start"; cat "$work/pulse.log"; exit 1; }
 export PULSE_SERVER="unix:$work/pulse/pa.sock"
 cat >"$work/asound.conf" <<CONF
-pcm_type.pulse { lib "/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pulse.so" }
 pcm.default { type asym capture.pcm "source" playback.pcm "sink" }
 pcm.source { type pulse device "testsrc" }
 pcm.sink { type pulse device "testsink" }
@@ -44,7 +44,7 @@ export DISPLAY=":$display"
 arecord -q -D default -f S16_LE -r 44100 -c 2 -d 1 /dev/null
 
 HOME="$work/home" XDG_CACHE_HOME="$work/cache" QT_QPA_PLATFORM=xcb TONVALE_SAVE_AS="$work/saved.wav" \
-  TONVALE_STATE_FILE="$work/state" "$build/bin/tonvale" >"$work/tonvale.log" 2>&1 &
+  TONVALE_STATE_FILE="$work/state" "$build/bin/tonvale-testable" >"$work/tonvale.log" 2>&1 &
 pids="$! $pids"
 
 python3 - "$work" "$runs" <<'PY'

@@ -1,11 +1,19 @@
 #include "ComponentLibrary.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tv::com {
 
@@ -28,6 +36,49 @@ namespace {
         if (QCoreApplication::instance())
             return QCoreApplication::applicationDirPath();
         return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
+    }
+
+    QString systemMessage()
+    {
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+
+    // Why the opened file, found at path, must not be loaded; nothing when it may.
+    std::optional<QString> untrusted(int fd, const QString& path, struct stat& file)
+    {
+        if (::fstat(fd, &file) != 0)
+            return QStringLiteral("cannot be examined: ") + systemMessage();
+        if (!S_ISREG(file.st_mode))
+            return QStringLiteral("is not a regular file");
+        if (file.st_uid != ::geteuid() && file.st_uid != 0)
+            return QStringLiteral("is owned by uid %1, neither you nor root").arg(file.st_uid);
+        if (file.st_mode & (S_IWGRP | S_IWOTH))
+            return QStringLiteral("is writable by its group or others (mode %1)")
+                .arg(file.st_mode & 07777, 4, 8, QLatin1Char('0'));
+        const QString folder = QFileInfo(path).absolutePath();
+        struct stat parent {};
+        if (::stat(QFile::encodeName(folder).constData(), &parent) != 0)
+            return QStringLiteral("its folder %1 cannot be examined: %2").arg(folder, systemMessage());
+        if (parent.st_mode & S_IWOTH)
+            return QStringLiteral("its folder %1 is writable by others").arg(folder);
+        return std::nullopt;
+    }
+
+    void report(const LoadFailure& failure)
+    {
+        std::fprintf(stderr, "tonvale: component not used: %s\n", qPrintable(failure.toString()));
+    }
+
+    std::expected<std::shared_ptr<Control>, LoadFailure> createFrom(const QString& path, const Guid& clsid)
+    {
+        auto library = ComponentLibrary::open(path);
+        if (!library)
+            return std::unexpected(library.error());
+        auto control = (*library)->create<Control>(clsid);
+        if (!control)
+            return std::unexpected(
+                LoadFailure { control.error(), path + QStringLiteral(": class ") + clsid.toString() });
+        return *control;
     }
 
 } // namespace
@@ -54,15 +105,36 @@ ComponentLibrary::ComponentLibrary(QString path, void* handle)
 
 std::expected<std::shared_ptr<ComponentLibrary>, LoadFailure> ComponentLibrary::open(const QString& path)
 {
+    // dlopen would search its library path for a bare name and resolve any other relative path
+    // against the current folder, where anyone could have left a file.
+    if (path.isEmpty() || QDir::isRelativePath(path))
+        return std::unexpected(LoadFailure { E_ACCESSDENIED, path + QStringLiteral(": not an absolute path") });
     QFileInfo info(path);
-    if (!info.isFile())
+    if (!info.exists())
         return std::unexpected(LoadFailure { CO_E_DLLNOTFOUND, path + QStringLiteral(": no such file") });
     QString canonical = info.canonicalFilePath();
     auto& libraries = openLibraries();
     if (auto it = libraries.find(canonical); it != libraries.end())
         return it.value();
 
-    void* handle = ::dlopen(QFile::encodeName(canonical).constData(), RTLD_NOW | RTLD_LOCAL);
+    const QByteArray encoded = QFile::encodeName(canonical);
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return std::unexpected(LoadFailure { CO_E_DLLNOTFOUND, canonical + QStringLiteral(": ") + systemMessage() });
+    struct stat checked {};
+    const std::optional<QString> refusal = untrusted(fd, canonical, checked);
+    ::close(fd);
+    if (refusal)
+        return std::unexpected(LoadFailure { E_ACCESSDENIED, canonical + QStringLiteral(": ") + *refusal });
+
+    void* handle = ::dlopen(encoded.constData(), RTLD_NOW | RTLD_LOCAL);
+    struct stat loaded {};
+    if (handle
+        && (::stat(encoded.constData(), &loaded) != 0 || loaded.st_dev != checked.st_dev
+            || loaded.st_ino != checked.st_ino))
+        // It stays loaded, as its constructors have run, but nothing of it is used.
+        return std::unexpected(
+            LoadFailure { E_ACCESSDENIED, canonical + QStringLiteral(": replaced while it was being loaded") });
     if (!handle) {
         const char* why = ::dlerror();
         return std::unexpected(LoadFailure { CO_E_ERRORINDLL, QString::fromLocal8Bit(why ? why : "dlopen failed") });
@@ -114,24 +186,67 @@ HResult ComponentLibrary::unregisterServer()
                               : ERROR_PROC_NOT_FOUND_HRESULT;
 }
 
-QString locateServer(const Guid& clsid, const QString& fileName, const ComponentRegistry& registry)
+QStringList programCopies(const QString& fileName)
 {
-    if (auto record = registry.findClass(clsid); record && *record && QFileInfo((*record)->serverPath).isFile())
-        return (*record)->serverPath;
-    return programFolder() + u'/' + fileName;
+    const QString folder = programFolder();
+    QStringList copies { QDir::cleanPath(folder + u'/' + fileName),
+        QDir::cleanPath(folder + QStringLiteral("/../lib/tonvale/") + fileName) };
+    const QString installed
+        = QDir::cleanPath(folder + QStringLiteral("/../" TONVALE_INSTALL_LIBDIR "/tonvale/") + fileName);
+    if (!copies.contains(installed))
+        copies << installed;
+    return copies;
 }
 
-std::expected<std::shared_ptr<Control>, LoadFailure> createControl(
-    const Guid& clsid, const QString& fileName, const ComponentRegistry& registry)
+QString locateServer(const Guid& clsid, const QString& fileName, const ComponentRegistry& registry)
 {
-    QString path = locateServer(clsid, fileName, registry);
-    auto library = ComponentLibrary::open(path);
-    if (!library)
-        return std::unexpected(library.error());
-    auto control = (*library)->create<Control>(clsid);
-    if (!control)
-        return std::unexpected(LoadFailure { control.error(), path + QStringLiteral(": class ") + clsid.toString() });
-    return *control;
+    if (auto record = registry.findClass(clsid); record && *record && !QDir::isRelativePath((*record)->serverPath)
+        && QFileInfo((*record)->serverPath).isFile())
+        return (*record)->serverPath;
+    const QStringList copies = programCopies(fileName);
+    for (const QString& copy : copies)
+        if (QFileInfo(copy).isFile())
+            return copy;
+    return copies.first();
+}
+
+std::expected<std::shared_ptr<Control>, LoadFailure> createControl(const Guid& clsid, const QString& fileName,
+    const ComponentRegistry& registry, std::vector<LoadFailure>* passedOver)
+{
+    std::vector<LoadFailure> failures;
+    auto passOver = [&](LoadFailure failure) {
+        report(failure);
+        if (passedOver)
+            passedOver->push_back(failure);
+        failures.push_back(std::move(failure));
+    };
+
+    if (auto record = registry.findClass(clsid); !record) {
+        passOver(LoadFailure { REGDB_E_READREGDB, record.error().toString() });
+    } else if (*record) {
+        const QString& serverPath = (*record)->serverPath;
+        auto control = createFrom(serverPath, clsid);
+        if (control)
+            return control;
+        passOver(LoadFailure { control.error().code,
+            QStringLiteral("%1: class %2, inprocServer32 \"%3\": %4")
+                .arg(registry.path(), clsid.toString(), serverPath, control.error().detail) });
+    }
+
+    QStringList missing;
+    for (const QString& copy : programCopies(fileName)) {
+        if (!QFileInfo::exists(copy)) {
+            missing << copy;
+            continue;
+        }
+        auto control = createFrom(copy, clsid);
+        if (control)
+            return control;
+        passOver(control.error());
+    }
+    if (!missing.isEmpty() && missing.size() == programCopies(fileName).size())
+        passOver(LoadFailure { CO_E_DLLNOTFOUND, missing.join(QStringLiteral(", ")) + QStringLiteral(": no such file") });
+    return std::unexpected(failures.front());
 }
 
 } // namespace tv::com

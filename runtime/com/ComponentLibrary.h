@@ -2,6 +2,10 @@
 // objects it makes. A file is opened once per process and stays loaded to the end: objects, and
 // Qt's records of their classes, may outlive every pointer the host holds, so unloading code
 // under them is never safe. Objects created here also keep their library alive.
+//
+// Loading runs the file's code, so only a file nobody else could have planted is loaded: an
+// absolute path to a regular file owned by the user or root, writable by neither its group nor
+// others, in a folder that others cannot write to.
 #pragma once
 
 #include "ClassFactory.h"
@@ -12,15 +16,19 @@
 #include "ServerExports.h"
 
 #include <QString>
+#include <QStringList>
 #include <expected>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 namespace tv::com {
 
 struct LoadFailure {
-    HResult code; // CO_E_DLLNOTFOUND, CO_E_ERRORINDLL, ERROR_PROC_NOT_FOUND_HRESULT, REGDB_E_CLASSNOTREG, ...
-    QString detail; // the loader's message, the file, the missing export
+    // CO_E_DLLNOTFOUND, CO_E_ERRORINDLL, ERROR_PROC_NOT_FOUND_HRESULT, REGDB_E_CLASSNOTREG,
+    // E_ACCESSDENIED (a file refused as untrustworthy), REGDB_E_READREGDB (the registry unreadable), ...
+    HResult code;
+    QString detail; // the loader's message, the file, the missing export; for a registry entry its file and class
 
     QString toString() const;
 };
@@ -28,7 +36,7 @@ std::ostream& operator<<(std::ostream& out, const LoadFailure& failure);
 
 class ComponentLibrary {
 public:
-    // The library for path, loading it on first use.
+    // The library for path, loading it on first use once the file passes the checks above.
     static std::expected<std::shared_ptr<ComponentLibrary>, LoadFailure> open(const QString& path);
 
     const QString& path() const { return m_path; }
@@ -61,13 +69,22 @@ private:
     DllUnregisterServerFunction m_unregisterServer;
 };
 
-// Where the server of clsid is: the registry's path when the class is registered and its file
-// exists, else fileName in the program's folder (QCoreApplication::applicationDirPath, or the
-// folder of the running executable without an application object).
+// The program's own copies of fileName, in the order they are tried: beside the program
+// (QCoreApplication::applicationDirPath, or the folder of the running executable without an
+// application object), then in an installed program's private library folder, ../lib/tonvale
+// (and ../<libdir>/tonvale where the installation's library folder is another).
+QStringList programCopies(const QString& fileName);
+
+// Where the server of clsid is: the registry's path when the class is registered under an
+// absolute path and its file exists, else the first of programCopies that exists (the first one
+// when none does).
 QString locateServer(const Guid& clsid, const QString& fileName, const ComponentRegistry& registry);
 
-// locateServer, open, create: the host's one call to make a control of class clsid.
-std::expected<std::shared_ptr<Control>, LoadFailure> createControl(
-    const Guid& clsid, const QString& fileName, const ComponentRegistry& registry);
+// The host's one call to make a control of class clsid: the registry's entry first, then the
+// program's own copies. Each place that fails is printed on standard error, naming the registry
+// file, the entry and the reason, and added to passedOver when given, so a host can show it even
+// when a later place served. Fails with the first reason when no place serves.
+std::expected<std::shared_ptr<Control>, LoadFailure> createControl(const Guid& clsid, const QString& fileName,
+    const ComponentRegistry& registry, std::vector<LoadFailure>* passedOver = nullptr);
 
 } // namespace tv::com

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,9 +19,9 @@ namespace {
 
     constexpr int formatVersion = 1;
 
-    RegistryError failure(RegistryError::Code code, QString detail)
+    RegistryError failure(RegistryError::Code code, QString detail, int line = 0)
     {
-        return RegistryError { code, std::move(detail) };
+        return RegistryError { code, std::move(detail), line };
     }
 
     QString systemMessage()
@@ -37,10 +38,16 @@ namespace {
             return std::unexpected(
                 failure(RegistryError::Code::Unreadable, path + QStringLiteral(": ") + file.errorString()));
         QJsonParseError parseError;
-        QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isObject())
-            return std::unexpected(
-                failure(RegistryError::Code::Corrupt, path + QStringLiteral(": ") + parseError.errorString()));
+        const QByteArray bytes = file.readAll();
+        QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+        if (parseError.error != QJsonParseError::NoError) {
+            const qsizetype at = std::clamp<qsizetype>(parseError.offset, 0, bytes.size());
+            const int line = 1 + static_cast<int>(bytes.first(at).count('\n'));
+            return std::unexpected(failure(RegistryError::Code::Corrupt,
+                QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(parseError.errorString()), line));
+        }
+        if (!document.isObject())
+            return std::unexpected(failure(RegistryError::Code::Corrupt, path + QStringLiteral(":1: not a JSON object"), 1));
         QJsonObject root = document.object();
         if (root.value(QStringLiteral("format")).toInt() != formatVersion)
             return std::unexpected(failure(RegistryError::Code::Corrupt, path + QStringLiteral(": unknown format")));
@@ -93,6 +100,7 @@ namespace {
     }
 
     // Read, edit and write back under an exclusive lock, so two registrations never lose each other's records.
+    // An edit that returns false changed nothing, and the file is left as it is.
     template<class Edit> std::expected<void, RegistryError> modify(const QString& path, Edit edit)
     {
         QString folder = QFileInfo(path).absolutePath();
@@ -109,8 +117,7 @@ namespace {
         auto root = load(path);
         if (!root) {
             result = std::unexpected(root.error());
-        } else {
-            edit(*root);
+        } else if (edit(*root)) {
             result = save(path, *root);
         }
         ::close(lockFd);
@@ -215,19 +222,26 @@ std::expected<void, RegistryError> ComponentRegistry::registerClass(const ClassR
             progIds.insert(record.progId, key);
         root.insert(QStringLiteral("classes"), classes);
         root.insert(QStringLiteral("progIds"), progIds);
+        return true;
     });
 }
 
 std::expected<void, RegistryError> ComponentRegistry::unregisterClass(const Guid& clsid)
 {
+    if (!QFileInfo::exists(m_path))
+        return {};
     return modify(m_path, [&](QJsonObject& root) {
         QString key = clsid.toString();
         QJsonObject classes = child(root, "classes");
         QJsonObject progIds = child(root, "progIds");
+        const qsizetype before = classes.size() + progIds.size();
         classes.remove(key);
         removeProgIdsOf(progIds, key);
+        if (classes.size() + progIds.size() == before)
+            return false;
         root.insert(QStringLiteral("classes"), classes);
         root.insert(QStringLiteral("progIds"), progIds);
+        return true;
     });
 }
 
@@ -243,15 +257,21 @@ std::expected<void, RegistryError> ComponentRegistry::registerTypeLib(const Type
                 { QStringLiteral("helpString"), record.helpString },
             });
         root.insert(QStringLiteral("typeLibs"), typeLibs);
+        return true;
     });
 }
 
 std::expected<void, RegistryError> ComponentRegistry::unregisterTypeLib(const Guid& id)
 {
+    if (!QFileInfo::exists(m_path))
+        return {};
     return modify(m_path, [&](QJsonObject& root) {
         QJsonObject typeLibs = child(root, "typeLibs");
+        if (!typeLibs.contains(id.toString()))
+            return false;
         typeLibs.remove(id.toString());
         root.insert(QStringLiteral("typeLibs"), typeLibs);
+        return true;
     });
 }
 

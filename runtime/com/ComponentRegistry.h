@@ -26,7 +26,8 @@ struct RegistryError {
         NotFound = 4,
     };
     Code code;
-    QString detail;
+    QString detail; // begins with the file, and for a file that does not parse its line: "PATH:LINE: ..."
+    int line { 0 }; // 1-based line of a parse error, 0 when there is none
 
     const char* name() const;
     QString toString() const; // "REGISTRY_CORRUPT (2): detail"
@@ -69,6 +70,7 @@ public:
     // Adds or replaces the class record and its ProgID record.
     std::expected<void, RegistryError> registerClass(const ClassRecord& record);
     // Removes the class record and the ProgID record that points to this class, nothing else.
+    // Removing what is not there changes nothing: no file is created or rewritten.
     std::expected<void, RegistryError> unregisterClass(const Guid& clsid);
     std::expected<void, RegistryError> registerTypeLib(const TypeLibRecord& record);
     std::expected<void, RegistryError> unregisterTypeLib(const Guid& id);

@@ -437,13 +437,25 @@ namespace PropertyBlock {
                 Code::BadSignature, 4, QStringLiteral("signature 0x%1").arg(*signature, 8, 16, QLatin1Char('0')));
         if (*secondLength != *length)
             return fail(Code::LengthMismatch, 8, QStringLiteral("lengths %1 and %2").arg(*length).arg(*secondLength));
-        if (*length < 8 || *length > size - 4)
+        if (*length < 8)
             return fail(
                 Code::Truncated, 0, QStringLiteral("block length %1, %2 bytes follow").arg(*length).arg(size - 4));
 
-        const std::size_t end = 4 + static_cast<std::size_t>(*length);
+        // A block cut short keeps every whole record before the cut; the first record the cut
+        // falls in (or the place where the next one should start) is where the fault is reported.
+        const std::size_t declaredEnd = 4 + static_cast<std::size_t>(*length);
+        const bool cut = declaredEnd > size;
+        const std::size_t end = cut ? size : declaredEnd;
+        auto cutAt = [&](std::size_t position) {
+            return fail(Code::Truncated, position,
+                QStringLiteral("block length %1, %2 bytes follow; cut in the record at %3")
+                    .arg(*length)
+                    .arg(size - 4)
+                    .arg(position));
+        };
         const std::size_t first = 12;
-        result.size = end;
+        if (!cut)
+            result.size = end;
         std::size_t position = first;
         while (position < end) {
             Cursor in(data, position, end);
@@ -452,13 +464,16 @@ namespace PropertyBlock {
             in.get<std::uint32_t>(); // name hash: the writer's business
             auto recordLength = in.get<std::int32_t>();
             if (!recordLength)
-                return fail(Code::Truncated, position, QStringLiteral("record header runs past the block"));
+                return cut ? cutAt(position)
+                           : fail(Code::Truncated, position, QStringLiteral("record header runs past the block"));
 
             const std::size_t dataStart = position + recordHeaderSize;
             const std::size_t nameBytes = 2 * static_cast<std::size_t>(*nameLength);
-            if (nameBytes > end - dataStart)
+            if (nameBytes > declaredEnd - dataStart)
                 return fail(Code::BadName, position,
                     QStringLiteral("name of %1 characters runs past the block").arg(*nameLength));
+            if (nameBytes > end - dataStart)
+                return cutAt(position);
 
             bool last = *recordLength <= 0;
             std::size_t recordEnd = end;
@@ -466,10 +481,14 @@ namespace PropertyBlock {
                 if (static_cast<std::size_t>(-static_cast<std::int64_t>(*recordLength)) != position - first)
                     return fail(Code::BadRecordLength, position,
                         QStringLiteral("last record length %1, record at %2").arg(*recordLength).arg(position - first));
+                if (cut)
+                    return cutAt(position);
             } else {
                 auto step = static_cast<std::size_t>(*recordLength);
-                if (step % 4 != 0 || step < recordHeaderSize + nameBytes || step > end - position)
+                if (step % 4 != 0 || step < recordHeaderSize + nameBytes || step > declaredEnd - position)
                     return fail(Code::BadRecordLength, position, QStringLiteral("record length %1").arg(step));
+                if (step > end - position)
+                    return cutAt(position);
                 recordEnd = position + step;
             }
 
@@ -484,6 +503,8 @@ namespace PropertyBlock {
                 break;
             position = recordEnd;
         }
+        if (cut)
+            return cutAt(position);
         return result;
     }
 

@@ -1,6 +1,7 @@
 // The common dialog control: open and save dialogs configured by DialogTitle, Filter,
 // FilterIndex and Flags. Each instance keeps its FileName and offers it again at the next
-// showing; a chosen name is returned exactly as chosen (no extension is added). Filters match
+// showing; a name is returned exactly as typed, joined to the dialog's folder when relative (no
+// extension is added, double quotes are not read as marks around names). Filters match
 // without regard to letter case. A cancel is always reported as DialogError::Cancelled, distinct
 // from a failure, whatever CancelError says.
 #pragma once

@@ -1,5 +1,6 @@
 #include "Control.h"
 
+#include "ControlAccessible.h"
 #include "Form.h"
 #include "PictureBox.h"
 #include "ScaleSystem.h"
@@ -30,6 +31,7 @@ namespace {
 Control::Control(QWidget* container)
     : QWidget(container)
 {
+    ControlAccessible::installFactory();
 }
 
 float Control::Left() const
@@ -143,6 +145,12 @@ std::int16_t shiftOf(Qt::KeyboardModifiers modifiers)
     if (modifiers & Qt::AltModifier)
         shift += vbAltMask;
     return shift;
+}
+
+void exposeAsPushButton(QWidget* widget)
+{
+    if (widget)
+        ControlAccessible::markAsPushButton(widget);
 }
 
 } // namespace tv::forms

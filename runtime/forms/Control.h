@@ -6,6 +6,7 @@
 
 #include "system/Window.h"
 
+#include <QAccessible>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -48,6 +49,11 @@ public:
 
     sys::HWND hwnd();
 
+    // What assistive technology is told about the control: its kind, and its name (the tool tip
+    // unless the kind has a caption). An accessible name set on the widget comes first.
+    virtual QAccessible::Role assistiveRole() const { return QAccessible::Client; }
+    virtual QString assistiveName() const { return toolTip(); }
+
 protected:
     // Called after the geometry setters above; hidden widgets get no resize events, so controls
     // that follow their size hear of it here.
@@ -62,5 +68,9 @@ protected:
 std::int16_t buttonOf(Qt::MouseButton button);
 std::int16_t buttonsOf(Qt::MouseButtons buttons);
 std::int16_t shiftOf(Qt::KeyboardModifiers modifiers);
+
+// Shows a widget that is not one of our controls (a hosted component's surface) to assistive
+// technology as a push button named by its tool tip; its press action is a left click.
+void exposeAsPushButton(QWidget* widget);
 
 } // namespace tv::forms

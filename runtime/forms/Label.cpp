@@ -19,6 +19,10 @@ void Label::setCaption(const QString& caption)
         return;
     m_caption = caption;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void Label::setBackStyle(std::int16_t style)

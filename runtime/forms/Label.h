@@ -27,6 +27,9 @@ public:
     std::int16_t Alignment() const { return m_alignment; }
     void setAlignment(std::int16_t alignment);
 
+    QAccessible::Role assistiveRole() const override { return QAccessible::StaticText; }
+    QString assistiveName() const override { return m_caption; }
+
     std::function<void()> Click;
     MouseEvent MouseDown;
     MouseEvent MouseMove;

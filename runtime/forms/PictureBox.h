@@ -183,6 +183,12 @@ public:
     std::int16_t OLEDragMode() const { return m_oleDragMode; }
     void setOLEDragMode(std::int16_t value) { m_oleDragMode = value; }
 
+    // A box that answers presses is a button to a reader; any other shows a picture.
+    QAccessible::Role assistiveRole() const override
+    {
+        return Click || MouseDown || MouseUp ? QAccessible::Button : QAccessible::Graphic;
+    }
+
     std::function<void()> Click;
     std::function<void()> DblClick;
     MouseEvent MouseDown;

@@ -4,11 +4,14 @@
 #include "MsgBox.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace tv::forms {
@@ -53,7 +56,9 @@ namespace {
         }
     }
 
-    // Qt's own dialog with the checks the callers ask for through the flags.
+    // Qt's own dialog, handing back exactly the name typed: Qt would read double quotes in its
+    // name field as marks around several names (typed "hi" would come back as hi), and would
+    // refuse names it thinks too long without a word. The callers check names themselves.
     class CheckedFileDialog : public QFileDialog {
     public:
         CheckedFileDialog(QWidget* parent, std::int32_t flags)
@@ -62,22 +67,76 @@ namespace {
         {
         }
 
+        // Call once the dialog's widgets exist.
+        void takeTypedNamesLiterally()
+        {
+            m_edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!m_edit)
+                return;
+            m_edit->installEventFilter(this);
+            connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+                if (auto* box = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
+                    for (QAbstractButton* button : box->buttons())
+                        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole && !text.isEmpty())
+                            button->setEnabled(true);
+            });
+        }
+
+        // The full path of the typed name, or empty when the dialog chose by itself.
+        QString chosen() const { return m_chosen; }
+
         void accept() override
         {
-            const auto files = selectedFiles();
-            if (!files.isEmpty() && (m_flags & cdlOFNPathMustExist)) {
-                const QFileInfo chosen(files.first());
-                if (!chosen.isDir() && !QFileInfo(chosen.absolutePath()).isDir()) {
-                    QMessageBox::warning(this, windowTitle(),
-                        QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.").arg(files.first()));
-                    return;
+            const QString typed = m_edit ? m_edit->text() : QString();
+            if (typed.isEmpty() || typed == QLatin1String("..")) {
+                QFileDialog::accept();
+                return;
+            }
+            const QString path = QDir::isAbsolutePath(typed) ? typed : directory().absoluteFilePath(typed);
+            const QFileInfo info(path);
+            if (info.isDir()) {
+                setDirectory(info.absoluteFilePath());
+                m_edit->clear();
+                return;
+            }
+            if ((m_flags & cdlOFNPathMustExist) && !QFileInfo(info.absolutePath()).isDir()) {
+                QMessageBox::warning(this, windowTitle(),
+                    QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.").arg(path));
+                return;
+            }
+            if (fileMode() == ExistingFile && !info.exists()) {
+                QMessageBox::warning(this, windowTitle(),
+                    QStringLiteral("%1\nFile not found.\nCheck the file name and try again.").arg(path));
+                return;
+            }
+            if (acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite) && info.exists()
+                && QMessageBox::warning(this, windowTitle(),
+                       QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(info.fileName()),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                    != QMessageBox::Yes)
+                return;
+            m_chosen = path;
+            QDialog::accept();
+        }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            // Return in the name field accepts even where Qt has disabled the button.
+            if (watched == m_edit && event->type() == QEvent::KeyPress) {
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_edit->text().isEmpty()) {
+                    accept();
+                    return true;
                 }
             }
-            QFileDialog::accept();
+            return QFileDialog::eventFilter(watched, event);
         }
 
     private:
         std::int32_t m_flags;
+        QLineEdit* m_edit { nullptr };
+        QString m_chosen;
     };
 }
 
@@ -88,8 +147,11 @@ std::int16_t QtPrompts::msgBox(const MessageBoxRequest& request)
     QMessageBox box(
         iconFor(request.style), request.title, request.prompt, QMessageBox::NoButton, QApplication::activeWindow());
     const auto choices = buttonsFor(request.style);
-    for (const auto& choice : choices)
-        box.addButton(choice.qt);
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        QPushButton* button = box.addButton(choices[i].qt);
+        if (qsizetype(i) < request.buttonCaptions.size())
+            button->setText(request.buttonCaptions[qsizetype(i)]);
+    }
     box.exec();
     const auto pressed = box.standardButton(box.clickedButton());
     for (const auto& choice : choices)
@@ -142,8 +204,11 @@ std::expected<QString, DialogError> QtPrompts::fileDialog(const FileDialogReques
     dialog.setFilter(dialog.filter() | QDir::AllDirs);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    dialog.takeTypedNamesLiterally();
     if (dialog.exec() != QDialog::Accepted)
         return std::unexpected(DialogError::Cancelled);
+    if (!dialog.chosen().isEmpty())
+        return dialog.chosen();
     const auto files = dialog.selectedFiles();
     if (files.isEmpty())
         return std::unexpected(DialogError::Cancelled);

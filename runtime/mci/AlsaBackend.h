@@ -1,6 +1,8 @@
-// The real sound back end: libasound on the PCM "default", one thread per stream doing blocking
-// reads or writes, recovering from over- and underruns. A stream whose PCM fails for good ends
-// in the Failed state with MCIERR_HARDWARE.
+// The real sound back end: libasound on the PCM "default" (capture: the PCM SoundDevices names),
+// opened non-blocking, one thread per stream that sleeps in poll() on the PCM's descriptors and
+// a stop event. Over- and underruns are recovered; a stream whose PCM fails for good, or a capture
+// that delivers no sound for a while, ends in the Failed state with MCIERR_HARDWARE and the reason
+// in words.
 #pragma once
 
 #include "AudioBackend.h"
@@ -9,10 +11,10 @@ namespace tv::mci {
 
 class AlsaBackend : public AudioBackend {
 public:
-
-    std::expected<std::unique_ptr<AudioStream>, Error> startCapture(const AudioFormat& format, FrameSink sink) override;
+    std::expected<std::unique_ptr<AudioStream>, Error> startCapture(
+        const AudioFormat& format, FrameSink sink, StreamEnded ended) override;
     std::expected<std::unique_ptr<AudioStream>, Error> startPlayback(
-        const AudioFormat& format, FrameSource source) override;
+        const AudioFormat& format, FrameSource source, StreamEnded ended) override;
 };
 
 } // namespace tv::mci

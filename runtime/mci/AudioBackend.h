@@ -1,7 +1,8 @@
 // What a sound back end offers the devices: a capture that hands 16-bit interleaved frames to a
 // sink, and a playback that pulls them from a source, each running until stopped (or, for
 // playback, until the source is empty). The real back end does its I/O on a thread of its own
-// per stream; the simulated one moves on when its simulated time is advanced.
+// per stream; the simulated one moves on when its simulated time is advanced. A stream that ends
+// by itself (its source ran out, or it failed) says so through its StreamEnded callback.
 #pragma once
 
 #include "MciError.h"
@@ -28,13 +29,16 @@ struct AudioFormat {
 using FrameSink = std::function<bool(const std::int16_t* samples, std::size_t frames)>;
 // Fills up to `frames` frames and returns how many; fewer means the end. -1 is a read error.
 using FrameSource = std::function<std::ptrdiff_t(std::int16_t* samples, std::size_t frames)>;
+// Called once, from any thread, when a stream leaves Running by itself; never after stop() began.
+using StreamEnded = std::function<void()>;
 
 enum class StreamState { Running, Finished, Failed };
 
 class AudioStream {
 public:
     virtual ~AudioStream() = default;
-    // Ends the I/O and waits for it; the sink or source is not called after this returns.
+    // Ends the I/O and waits for it; the sink or source is not called after this returns. A
+    // capture first hands its sink every frame the device already holds.
     virtual void stop() = 0;
     virtual StreamState state() const = 0;
     // Why the stream failed (Error::None unless state() is Failed).
@@ -46,10 +50,11 @@ public:
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
-    virtual std::expected<std::unique_ptr<AudioStream>, Error> startCapture(const AudioFormat& format, FrameSink sink)
+    virtual std::expected<std::unique_ptr<AudioStream>, Error> startCapture(
+        const AudioFormat& format, FrameSink sink, StreamEnded ended)
         = 0;
     virtual std::expected<std::unique_ptr<AudioStream>, Error> startPlayback(
-        const AudioFormat& format, FrameSource source)
+        const AudioFormat& format, FrameSource source, StreamEnded ended)
         = 0;
     // Told of every command the service ran, with its result.
     virtual void commandSent(std::string_view, std::uint32_t) { }

@@ -2,8 +2,9 @@
 
 namespace tv::mci {
 
-CaptureDevice::CaptureDevice(AudioBackend& backend, std::unique_ptr<RecordingFile> file)
+CaptureDevice::CaptureDevice(AudioBackend& backend, std::unique_ptr<RecordingFile> file, StreamEnded ended)
     : m_backend(backend)
+    , m_ended(std::move(ended))
     , m_file(std::move(file))
 {
 }
@@ -13,12 +14,12 @@ CaptureDevice::~CaptureDevice()
     endStream();
 }
 
-std::expected<std::unique_ptr<CaptureDevice>, Error> CaptureDevice::create(AudioBackend& backend)
+std::expected<std::unique_ptr<CaptureDevice>, Error> CaptureDevice::create(AudioBackend& backend, StreamEnded ended)
 {
     auto file = RecordingFile::create(defaultFormat);
     if (!file)
         return std::unexpected(file.error());
-    return std::unique_ptr<CaptureDevice>(new CaptureDevice(backend, std::move(*file)));
+    return std::unique_ptr<CaptureDevice>(new CaptureDevice(backend, std::move(*file), std::move(ended)));
 }
 
 void CaptureDevice::endStream()
@@ -49,8 +50,9 @@ Error CaptureDevice::record()
     if (Error error = m_file->reopen(); error != Error::None)
         return error;
     RecordingFile* file = m_file.get();
-    auto stream = m_backend.startCapture(defaultFormat,
-        [file](const std::int16_t* samples, std::size_t frames) { return file->append(samples, frames); });
+    auto stream = m_backend.startCapture(
+        defaultFormat,
+        [file](const std::int16_t* samples, std::size_t frames) { return file->append(samples, frames); }, m_ended);
     if (!stream)
         return stream.error();
     m_stream = std::move(*stream);
@@ -71,6 +73,12 @@ Error CaptureDevice::save(const std::filesystem::path& target)
     collectFailure();
     endStream();
     return m_file->saveTo(target);
+}
+
+void CaptureDevice::close()
+{
+    endStream();
+    m_file->discard();
 }
 
 std::string CaptureDevice::failureText() const

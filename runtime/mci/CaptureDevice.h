@@ -14,7 +14,8 @@ public:
     // The default recording format: 44100 Hz, 16-bit, 2 channels.
     static constexpr AudioFormat defaultFormat { 44100, 2 };
 
-    static std::expected<std::unique_ptr<CaptureDevice>, Error> create(AudioBackend& backend);
+    // `ended` is told when a recording's stream fails by itself.
+    static std::expected<std::unique_ptr<CaptureDevice>, Error> create(AudioBackend& backend, StreamEnded ended);
     ~CaptureDevice() override;
 
     Error record() override;
@@ -27,14 +28,16 @@ public:
     std::uint64_t bytesOf(std::uint64_t frames) const override { return frames * defaultFormat.bytesPerFrame(); }
     AudioFormat format() const override { return defaultFormat; }
     std::string failureText() const override;
+    void close() override;
 
 private:
-    CaptureDevice(AudioBackend& backend, std::unique_ptr<RecordingFile> file);
+    CaptureDevice(AudioBackend& backend, std::unique_ptr<RecordingFile> file, StreamEnded ended);
     // Ends a stream that has failed, keeping its error for the next report.
     void collectFailure();
     void endStream();
 
     AudioBackend& m_backend;
+    StreamEnded m_ended;
     std::unique_ptr<RecordingFile> m_file;
     std::unique_ptr<AudioStream> m_stream;
     Error m_failure = Error::None;

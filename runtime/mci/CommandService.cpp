@@ -1,8 +1,12 @@
 #include "CommandService.h"
 
 #include "AlsaBackend.h"
+#include "CacheFolder.h"
 #include "CaptureDevice.h"
 #include "PlaybackDevice.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace tv::mci {
 
@@ -22,20 +26,32 @@ CommandService& CommandService::instance()
 }
 
 CommandService::CommandService()
-    : m_backend(std::make_shared<AlsaBackend>())
+    : m_streamEnd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    , m_backend(std::make_shared<AlsaBackend>())
 {
 }
 
 CommandService::~CommandService()
 {
     m_devices.clear();
+    if (m_streamEnd >= 0)
+        ::close(m_streamEnd);
+}
+
+StreamEnded CommandService::streamEndNotice() const
+{
+    return [fd = m_streamEnd] {
+        const std::uint64_t one = 1;
+        (void)!::write(fd, &one, sizeof one);
+    };
 }
 
 void CommandService::setBackend(std::shared_ptr<AudioBackend> backend)
 {
     std::lock_guard lock(m_mutex);
-    m_devices.clear();
+    closeAll();
     m_backend = std::move(backend);
+    CacheFolder::relocate();
 }
 
 Error CommandService::run(std::string_view text, std::string& reply)
@@ -69,7 +85,7 @@ Error CommandService::execute(const Command& command, std::string& reply)
     if (verb == "close" && arguments[0].is("all")) {
         if (arguments.size() > 1)
             return Error::ExtraCharacters;
-        m_devices.clear();
+        closeAll();
         return Error::None;
     }
     auto found = m_devices.find(toLower(arguments[0].text));
@@ -92,6 +108,7 @@ Error CommandService::execute(const Command& command, std::string& reply)
     if (!rest.empty())
         return rest[0].quoted ? Error::ExtraCharacters : Error::UnrecognizedKeyword;
     if (verb == "close") {
+        device.close();
         m_devices.erase(found);
         return Error::None;
     }
@@ -100,6 +117,13 @@ Error CommandService::execute(const Command& command, std::string& reply)
     if (verb == "play")
         return device.play();
     return device.stop();
+}
+
+void CommandService::closeAll()
+{
+    for (auto& [alias, device] : m_devices)
+        device->close();
+    m_devices.clear();
 }
 
 Error CommandService::open(const std::vector<Word>& arguments)
@@ -139,12 +163,12 @@ Error CommandService::open(const std::vector<Word>& arguments)
 
     std::unique_ptr<Device> device;
     if (isNew) {
-        auto capture = CaptureDevice::create(*m_backend);
+        auto capture = CaptureDevice::create(*m_backend, streamEndNotice());
         if (!capture)
             return capture.error();
         device = std::move(*capture);
     } else {
-        auto playback = PlaybackDevice::open(*m_backend, element.text);
+        auto playback = PlaybackDevice::open(*m_backend, element.text, streamEndNotice());
         if (!playback)
             return playback.error();
         device = std::move(*playback);

@@ -23,16 +23,23 @@ public:
 
     // Runs a command; `reply` receives its reply text (empty when there is none or on failure).
     Error run(std::string_view text, std::string& reply);
-    // Closes every device, then makes `backend` the one new devices use.
+    // Closes every device, then makes `backend` the one new devices use; the cache folder is
+    // worked out again from the environment when it is next needed.
     void setBackend(std::shared_ptr<AudioBackend> backend);
+    // An eventfd that turns readable when a device's stream ends by itself; see Mci.h.
+    int streamEndDescriptor() const { return m_streamEnd; }
 
 private:
     Error execute(const Command& command, std::string& reply);
     Error open(const std::vector<Word>& arguments);
+    void closeAll();
     Error set(Device& device, const std::vector<Word>& arguments);
     Error status(Device& device, const std::vector<Word>& arguments, std::string& reply);
     std::string inTimeFormat(const Device& device, std::uint64_t frames) const;
 
+    StreamEnded streamEndNotice() const;
+
+    int m_streamEnd = -1;
     std::mutex m_mutex;
     std::shared_ptr<AudioBackend> m_backend;
     std::map<std::string, std::unique_ptr<Device>> m_devices;

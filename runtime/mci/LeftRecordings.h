@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace tv::mci {
@@ -26,9 +27,12 @@ struct LeftRecording {
 
 // Oldest first. Files that are locked by a live recorder, empty or unreadable are left out.
 std::vector<LeftRecording> findLeftRecordings();
-// Puts the recording at `target` (the cache file is removed once the save is whole).
-Error saveLeftRecording(const std::filesystem::path& cacheFile, const std::filesystem::path& target);
-// Removes the cache file; refused for a file that a live recorder holds.
-Error discardLeftRecording(const std::filesystem::path& cacheFile);
+// Puts the recording at `target` (the cache file is removed once the save is whole). On failure
+// the cache file stays and `reason`, when given, says why in words.
+Error saveLeftRecording(
+    const std::filesystem::path& cacheFile, const std::filesystem::path& target, std::string* reason = nullptr);
+// Removes the cache file; refused (DeviceOpen) for a file that a live recorder holds, and for a
+// path that is not a recording in the cache folder (FileNotFound).
+Error discardLeftRecording(const std::filesystem::path& cacheFile, std::string* reason = nullptr);
 
 } // namespace tv::mci

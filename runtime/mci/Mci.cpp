@@ -44,6 +44,11 @@ std::string quotePath(std::string_view path)
     return quoted;
 }
 
+int streamEndDescriptor()
+{
+    return CommandService::instance().streamEndDescriptor();
+}
+
 void useRealAudio()
 {
     CommandService::instance().setBackend(std::make_shared<AlsaBackend>());

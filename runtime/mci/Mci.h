@@ -36,6 +36,12 @@ bool isQuotablePath(std::string_view path);
 // "\"" + path + "\"" for a quotable path.
 std::string quotePath(std::string_view path);
 
+// A descriptor (an eventfd) that turns readable whenever a device's stream ends by itself: a
+// playback reaching the end of its file, or a device failing. A caller waiting for "status A mode"
+// to change can sleep on it instead of polling; reading its 8 bytes rearms it. It stays open for
+// the life of the process and is never readable because of a "stop" or "close".
+int streamEndDescriptor();
+
 // Closes every open device (as "close all") and goes back to the real sound back end (ALSA, PCM
 // "default"). The simulated back end is chosen with useSimulatedAudio() in SimulatedAudio.h.
 void useRealAudio();

@@ -58,6 +58,8 @@ namespace {
             "The sound input cannot be opened or cannot record this format." },
         ErrorText { Error::FileRead, "MCIERR_FILE_READ", "The file cannot be read." },
         ErrorText { Error::FileWrite, "MCIERR_FILE_WRITE", "The file cannot be written." },
+        ErrorText { Error::CacheFolderRefused, "MCIERR_CACHE_FOLDER_REFUSED",
+            "The cache folder for recordings cannot be used." },
     };
 
     const ErrorText* find(Error error)

@@ -50,6 +50,8 @@ enum class Error : std::uint32_t {
     WaveInputsUnsuitable = 328,
     FileRead = 348,
     FileWrite = 349,
+    // Our own, in the range left to drivers: the cache folder is a link, someone else's or read-only.
+    CacheFolderRefused = 512,
 };
 
 constexpr std::uint32_t errorNumber(Error error)
@@ -93,5 +95,6 @@ inline constexpr std::uint32_t MCIERR_WAVE_OUTPUTSUNSUITABLE = 326;
 inline constexpr std::uint32_t MCIERR_WAVE_INPUTSUNSUITABLE = 328;
 inline constexpr std::uint32_t MCIERR_FILE_READ = 348;
 inline constexpr std::uint32_t MCIERR_FILE_WRITE = 349;
+inline constexpr std::uint32_t MCIERR_CACHE_FOLDER_REFUSED = 512;
 
 } // namespace tv::mci

@@ -2,8 +2,9 @@
 
 namespace tv::mci {
 
-PlaybackDevice::PlaybackDevice(AudioBackend& backend, std::unique_ptr<WavReader> reader)
+PlaybackDevice::PlaybackDevice(AudioBackend& backend, std::unique_ptr<WavReader> reader, StreamEnded ended)
     : m_backend(backend)
+    , m_ended(std::move(ended))
     , m_reader(std::move(reader))
 {
 }
@@ -14,12 +15,12 @@ PlaybackDevice::~PlaybackDevice()
 }
 
 std::expected<std::unique_ptr<PlaybackDevice>, Error> PlaybackDevice::open(
-    AudioBackend& backend, const std::filesystem::path& path)
+    AudioBackend& backend, const std::filesystem::path& path, StreamEnded ended)
 {
     auto reader = WavReader::open(path);
     if (!reader)
         return std::unexpected(reader.error());
-    return std::unique_ptr<PlaybackDevice>(new PlaybackDevice(backend, std::move(*reader)));
+    return std::unique_ptr<PlaybackDevice>(new PlaybackDevice(backend, std::move(*reader), std::move(ended)));
 }
 
 std::uint64_t PlaybackDevice::bytesOf(std::uint64_t frames) const
@@ -43,8 +44,10 @@ void PlaybackDevice::collectEnd()
 {
     if (!m_stream || m_stream->state() == StreamState::Running)
         return;
-    if (m_stream->state() == StreamState::Failed)
+    if (m_stream->state() == StreamState::Failed) {
         m_failure = m_stream->failure();
+        m_failureText = m_stream->failureText();
+    }
     endStream();
 }
 
@@ -54,6 +57,7 @@ Error PlaybackDevice::play()
     if (m_stream)
         return Error::None;
     m_failure = Error::None;
+    m_failureText.clear();
     if (m_position.load() >= m_reader->frames()) {
         if (!m_reader->seek(0))
             return Error::FileRead;
@@ -61,13 +65,15 @@ Error PlaybackDevice::play()
     }
     WavReader* reader = m_reader.get();
     std::atomic<std::uint64_t>* position = &m_position;
-    auto stream
-        = m_backend.startPlayback(m_reader->format(), [reader, position](std::int16_t* samples, std::size_t frames) {
-              std::ptrdiff_t n = reader->read(samples, frames);
-              if (n > 0)
-                  *position += static_cast<std::uint64_t>(n);
-              return n;
-          });
+    auto stream = m_backend.startPlayback(
+        m_reader->format(),
+        [reader, position](std::int16_t* samples, std::size_t frames) {
+            std::ptrdiff_t n = reader->read(samples, frames);
+            if (n > 0)
+                *position += static_cast<std::uint64_t>(n);
+            return n;
+        },
+        m_ended);
     if (!stream)
         return stream.error();
     m_stream = std::move(*stream);

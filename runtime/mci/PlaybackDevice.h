@@ -12,8 +12,9 @@ namespace tv::mci {
 
 class PlaybackDevice : public Device {
 public:
+    // `ended` is told when a playback's stream ends by itself (the file's end, or a failure).
     static std::expected<std::unique_ptr<PlaybackDevice>, Error> open(
-        AudioBackend& backend, const std::filesystem::path& path);
+        AudioBackend& backend, const std::filesystem::path& path, StreamEnded ended);
     ~PlaybackDevice() override;
 
     Error play() override;
@@ -25,17 +26,20 @@ public:
     std::uint64_t bytesOf(std::uint64_t frames) const override;
     AudioFormat format() const override { return m_reader->format(); }
     unsigned bitsPerSample() const override { return m_reader->bitsPerSample(); }
+    std::string failureText() const override { return m_failureText; }
 
 private:
-    PlaybackDevice(AudioBackend& backend, std::unique_ptr<WavReader> reader);
+    PlaybackDevice(AudioBackend& backend, std::unique_ptr<WavReader> reader, StreamEnded ended);
     void collectEnd();
     void endStream();
 
     AudioBackend& m_backend;
+    StreamEnded m_ended;
     std::unique_ptr<WavReader> m_reader;
     std::unique_ptr<AudioStream> m_stream;
     std::atomic<std::uint64_t> m_position { 0 };
     Error m_failure = Error::None;
+    std::string m_failureText;
 };
 
 } // namespace tv::mci

@@ -1,14 +1,14 @@
 #include "RecordingFile.h"
 
+#include "CacheFolder.h"
 #include "WavReader.h"
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <random>
 #include <string>
-#include <sys/stat.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,102 +19,90 @@ namespace {
     namespace fs = std::filesystem;
 
     constexpr std::uint64_t writeBackBytes = 4 << 20;
+    constexpr int nameAttempts = 16;
 
-    mode_t fileMode()
-    {
-        // umask can only be read by setting it; files are made rarely enough for the swap to be safe.
-        mode_t mask = ::umask(022);
-        ::umask(mask);
-        return 0666 & ~mask;
-    }
-
-    std::string randomSuffix()
+    std::string cacheFileName()
     {
         static thread_local std::mt19937 random(std::random_device {}());
         static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-        std::string suffix;
-        for (int i = 0; i < 8; ++i)
-            suffix += letters[random() % (sizeof letters - 1)];
-        return suffix;
+        std::string name = "recording-";
+        for (int i = 0; i < 6; ++i)
+            name += letters[random() % (sizeof letters - 1)];
+        return name + ".wav";
     }
 
-    bool writeAll(int fd, const char* data, std::size_t size)
+    std::string describe(int error)
     {
-        while (size > 0) {
-            ssize_t n = ::write(fd, data, size);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        }
-        return true;
+        const char* text = error ? ::strerrordesc_np(error) : nullptr;
+        return text ? text : "The recording could not be written.";
     }
 
-    bool copyContents(const fs::path& from, int to)
+    // Links the unnamed, already locked file `fd` into the folder, so the name never shows
+    // without its lock.
+    std::string nameLocked(int fd, int folder)
     {
-        int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in < 0)
-            return false;
-        std::vector<char> buffer(1 << 20);
-        bool ok = true;
-        while (true) {
-            ssize_t n = ::read(in, buffer.data(), buffer.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                ok = false;
-            if (n <= 0)
-                break;
-            if (!writeAll(to, buffer.data(), static_cast<std::size_t>(n))) {
-                ok = false;
-                break;
-            }
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        for (int attempt = 0; attempt < nameAttempts; ++attempt) {
+            std::string name = cacheFileName();
+            if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
+                return name;
+            if (errno == ENOENT || errno == EPERM)
+                if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                    return name;
+            if (errno != EEXIST)
+                return {};
         }
-        ::close(in);
-        return ok;
+        return {};
     }
 
-    void syncFolder(const fs::path& folder)
-    {
-        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
-    }
-
-    // A new file in the cache folder, opened for writing, with the mode a saved file should have.
+    // A new, empty, locked file in the cache folder, opened for reading and writing.
     std::expected<std::pair<fs::path, int>, Error> makeCacheFile()
     {
-        std::error_code error;
-        fs::path folder = RecordingFile::cacheFolder();
-        fs::create_directories(folder, error);
-        if (error)
-            return std::unexpected(Error::FileWrite);
-        std::string name = (folder / "recording-XXXXXX.wav").string();
-        int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
+        auto folder = CacheFolder::open();
+        if (!folder)
+            return std::unexpected(folder.error());
+        std::string name;
+        int fd = ::openat(folder->fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            name = nameLocked(fd, folder->fd);
+            if (name.empty()) {
+                ::close(fd);
+                fd = -1;
+            }
+        } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+            // No unnamed files here: a lister may see the new name, empty, for a moment before
+            // it is locked, and leaves empty files alone.
+            for (int attempt = 0; attempt < nameAttempts && fd < 0; ++attempt) {
+                name = cacheFileName();
+                fd = ::openat(folder->fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+                if (fd < 0 && errno != EEXIST)
+                    break;
+            }
+            if (fd >= 0)
+                ::flock(fd, LOCK_EX | LOCK_NB);
+        }
+        ::close(folder->fd);
         if (fd < 0)
             return std::unexpected(Error::FileWrite);
-        ::fchmod(fd, fileMode());
-        return std::pair { fs::path(name), fd };
+        return std::pair { folder->path / name, fd };
+    }
+
+    std::expected<WavWriter, Error> writerOn(int fd, const AudioFormat& format)
+    {
+        int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0)
+            return std::unexpected(Error::FileWrite);
+        return WavWriter::fromDescriptor(own, format);
+    }
+
+    void removeCacheFile(const fs::path& path, int fd)
+    {
+        ::unlink(path.c_str());
+        ::close(fd);
     }
 
 } // namespace
-
-fs::path RecordingFile::cacheFolder()
-{
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache && cache[0] == '/')
-        return fs::path(cache) / "tonvale";
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* user = ::getpwuid(::getuid());
-        home = user ? user->pw_dir : "/tmp";
-    }
-    return fs::path(home) / ".cache" / "tonvale";
-}
 
 RecordingFile::RecordingFile(fs::path path, int fd, WavWriter writer, const AudioFormat& format)
     : m_path(std::move(path))
@@ -126,8 +114,11 @@ RecordingFile::RecordingFile(fs::path path, int fd, WavWriter writer, const Audi
 
 RecordingFile::~RecordingFile()
 {
-    m_writer.reset();
-    ::unlink(m_path.c_str());
+    if (m_fd < 0)
+        return;
+    finish();
+    ::fsync(m_fd);
+    ::close(m_fd);
 }
 
 std::expected<std::unique_ptr<RecordingFile>, Error> RecordingFile::create(const AudioFormat& format)
@@ -135,18 +126,46 @@ std::expected<std::unique_ptr<RecordingFile>, Error> RecordingFile::create(const
     auto file = makeCacheFile();
     if (!file)
         return std::unexpected(file.error());
-    auto writer = WavWriter::fromDescriptor(file->second, format);
+    auto writer = writerOn(file->second, format);
     if (!writer) {
-        ::unlink(file->first.c_str());
+        removeCacheFile(file->first, file->second);
         return std::unexpected(writer.error());
     }
     return std::unique_ptr<RecordingFile>(new RecordingFile(file->first, file->second, std::move(*writer), format));
 }
 
+void RecordingFile::discard()
+{
+    if (m_fd < 0)
+        return;
+    m_writer.reset();
+    removeCacheFile(m_path, m_fd);
+    m_fd = -1;
+}
+
+std::string RecordingFile::lastErrorText() const
+{
+    std::lock_guard lock(m_errorMutex);
+    return m_lastErrorText;
+}
+
+void RecordingFile::setErrorText(std::string text)
+{
+    std::lock_guard lock(m_errorMutex);
+    m_lastErrorText = std::move(text);
+}
+
 bool RecordingFile::append(const std::int16_t* samples, std::size_t frames)
 {
-    if (!m_writer || !m_writer->write(samples, frames))
+    if (!m_writer)
         return false;
+    errno = 0;
+    if (!m_writer->write(samples, frames)) {
+        // A full disk (ENOSPC) and the file-size limit (EFBIG) end the recording alike; the
+        // header stays current, so what was written saves whole.
+        setErrorText(describe(errno));
+        return false;
+    }
     m_frames += frames;
     // Start the write-back of what has piled up, so the fsync of a save has little left to do
     // and a save stays quick however long the recording ran.
@@ -164,7 +183,6 @@ Error RecordingFile::finish()
         return Error::None;
     bool ok = m_writer->close();
     m_writer.reset();
-    m_fd = -1;
     // After a short write (a full disk) libsndfile keeps reporting that error on close although
     // the header was kept current; what was written is still a good recording if it reads back.
     if (!ok && WavReader::open(m_path))
@@ -179,25 +197,28 @@ Error RecordingFile::reopen()
     auto file = makeCacheFile();
     if (!file)
         return file.error();
-    auto writer = WavWriter::fromDescriptor(file->second, m_format);
+    auto writer = writerOn(file->second, m_format);
     auto reader = WavReader::open(m_path);
     if (!writer || !reader) {
-        ::unlink(file->first.c_str());
+        removeCacheFile(file->first, file->second);
         return Error::FileWrite;
     }
     std::vector<std::int16_t> buffer(8192 * m_format.channels);
     std::uint64_t copied = 0;
     while (true) {
         std::ptrdiff_t n = (*reader)->read(buffer.data(), 8192);
+        errno = 0;
         if (n < 0 || (n > 0 && !writer->write(buffer.data(), static_cast<std::size_t>(n)))) {
-            ::unlink(file->first.c_str());
+            setErrorText(describe(errno));
+            writer->close();
+            removeCacheFile(file->first, file->second);
             return Error::FileWrite;
         }
         if (n == 0)
             break;
         copied += static_cast<std::uint64_t>(n);
     }
-    ::unlink(m_path.c_str());
+    removeCacheFile(m_path, m_fd);
     m_path = file->first;
     m_fd = file->second;
     m_writer.emplace(std::move(*writer));
@@ -205,50 +226,16 @@ Error RecordingFile::reopen()
     return Error::None;
 }
 
-Error RecordingFile::saveTo(const fs::path& requested)
+Error RecordingFile::saveTo(const fs::path& target, FileSave::Method method)
 {
-    if (Error error = finish(); error != Error::None)
-        return Error::FileNotSaved;
-    std::error_code error;
-    fs::path target = fs::absolute(requested, error);
-    if (error || !target.has_filename())
-        return Error::FileNotSaved;
-    const fs::path folder = target.parent_path();
-    std::string hidden(1, '.');
-    hidden.append(target.filename().string()).append(1, '.');
-
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        fs::path temporary = folder / (hidden + randomSuffix());
-        if (::link(m_path.c_str(), temporary.c_str()) == 0) {
-            bool renamed = ::rename(temporary.c_str(), target.c_str()) == 0;
-            // rename() leaves both names when they already were links to one file.
-            ::unlink(temporary.c_str());
-            if (!renamed)
-                return Error::FileNotSaved;
-            syncFolder(folder);
-            return Error::None;
-        }
-        if (errno == EEXIST)
-            continue;
-        if (errno != EXDEV && errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK && errno != ENOSYS)
-            return Error::FileNotSaved;
-        break;
-    }
-
-    // Another file system: copy into a temporary file beside the target, then rename it over.
-    std::string temporary = (folder / (hidden + "XXXXXX")).string();
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return Error::FileNotSaved;
-    ::fchmod(fd, fileMode());
-    bool ok = copyContents(m_path, fd) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (finish() != Error::None) {
+        setErrorText("The recording cannot be read back.");
         return Error::FileNotSaved;
     }
-    syncFolder(folder);
-    return Error::None;
+    std::string reason;
+    Error error = FileSave::put(m_path, target, reason, method);
+    setErrorText(error == Error::None ? std::string() : reason);
+    return error;
 }
 
 } // namespace tv::mci

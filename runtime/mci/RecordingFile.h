@@ -1,11 +1,14 @@
-// The file a recording streams into: a WAV in the user's cache folder ($XDG_CACHE_HOME/tonvale,
-// else ~/.cache/tonvale) that grows while frames arrive. Saving finalises it and puts it in
-// place by a hard link (same file system) or a copy, replacing the target by a rename; the
-// recording itself stays, so a failed save can be tried again elsewhere. The cache file is
-// removed when the object goes.
+// The file a recording streams into: a WAV in the cache folder (CacheFolder) that grows while
+// frames arrive. The recorder holds an exclusive flock on it for as long as the recording exists,
+// so that a file no live process holds is known to be left over. Saving finalises it and puts it
+// in place (FileSave); the recording itself stays, so a failed save can be tried again elsewhere.
+// The cache file is removed only by discard(): the user threw the recording away or it was saved
+// and closed. When the object merely goes (the program ends without closing it) the file is kept
+// as a readable WAV, its header current and its data synced.
 #pragma once
 
 #include "AudioBackend.h"
+#include "FileSave.h"
 #include "WavWriter.h"
 
 #include <atomic>
@@ -13,6 +16,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -20,8 +24,9 @@ namespace tv::mci {
 
 class RecordingFile {
 public:
+    // CacheFolderRefused when the cache folder cannot be used (CacheFolder::problem() says why),
+    // FileWrite when the file cannot be made in it.
     static std::expected<std::unique_ptr<RecordingFile>, Error> create(const AudioFormat& format);
-    static std::filesystem::path cacheFolder();
     ~RecordingFile();
     RecordingFile(const RecordingFile&) = delete;
     RecordingFile& operator=(const RecordingFile&) = delete;
@@ -32,24 +37,28 @@ public:
     // data, so the recording moves to a fresh cache file first).
     Error reopen();
     // FileNotSaved when the target cannot be written; the recording is kept either way.
-    Error saveTo(const std::filesystem::path& target);
+    Error saveTo(const std::filesystem::path& target, FileSave::Method method = FileSave::Method::LinkOrCopy);
+    // Ends the recording and removes its cache file.
+    void discard();
 
     std::uint64_t frames() const { return m_frames.load(); }
     const AudioFormat& format() const { return m_format; }
     const std::filesystem::path& path() const { return m_path; }
-    // The last write or save failure in words (from errno), empty when there was none.
-    std::string lastErrorText() const { return m_lastErrorText; }
+    // The last write or save failure in words ("No space left on device"), empty when there was none.
+    std::string lastErrorText() const;
 
 private:
     RecordingFile(std::filesystem::path path, int fd, WavWriter writer, const AudioFormat& format);
     Error finish();
+    void setErrorText(std::string text);
 
     std::filesystem::path m_path;
-    int m_fd; // the writer's file, while it is open
+    int m_fd; // holds the lock; the writer has a descriptor of its own on the same open file
     std::optional<WavWriter> m_writer;
     AudioFormat m_format;
     std::atomic<std::uint64_t> m_frames { 0 };
     std::uint64_t m_unsyncedBytes = 0;
+    mutable std::mutex m_errorMutex;
     std::string m_lastErrorText;
 };
 

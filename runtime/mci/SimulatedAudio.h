@@ -1,12 +1,13 @@
 // The simulated sound back end: recording and playback run on simulated time that the caller
 // advances, so tests of the application are fast and deterministic. Captures produce a 440 Hz
 // sine; recordings and saves still go through the real WAV storage, so saved files are real.
-// Every command sent while it is active is logged with its result.
+// The commands sent while it is active are logged with their results, the last `logLimit` of them.
 #pragma once
 
 #include "MciError.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,10 +42,13 @@ public:
     // "status <alias> mode" replies "not ready" and the next command to it returns MCIERR_HARDWARE.
     virtual void failRunningCaptures() = 0;
 
-    // Every command text sent since activation or the last clearCommandLog(), in order.
+    // The command texts sent since activation or the last clearCommandLog(), in order; only the
+    // last logLimit are kept, so a long run (a fuzzer's) stays within its memory.
     virtual std::vector<std::string> commands() const = 0;
     virtual std::vector<LoggedCommand> commandLog() const = 0;
     virtual void clearCommandLog() = 0;
+
+    static constexpr std::size_t logLimit = 1000;
 
     // The frequency and amplitude (0..1 of full scale) of the recorded sine.
     static constexpr double toneHz = 440.0;

@@ -12,11 +12,12 @@ namespace tv::mci {
 class SimulatedStream : public AudioStream {
 public:
     SimulatedStream(SimulatedBackend& backend, std::recursive_mutex& mutex, const AudioFormat& format,
-        std::chrono::milliseconds start)
+        std::chrono::milliseconds start, StreamEnded ended)
         : m_backend(backend)
         , m_mutex(mutex)
         , m_format(format)
         , m_start(start)
+        , m_ended(std::move(ended))
     {
     }
     ~SimulatedStream() override { m_backend.forget(this); }
@@ -33,7 +34,14 @@ public:
     void fail(Error error)
     {
         m_failure = error;
-        m_state = StreamState::Failed;
+        end(StreamState::Failed);
+    }
+
+    void end(StreamState state)
+    {
+        m_state = state;
+        if (m_ended)
+            m_ended();
     }
 
     std::size_t framesDue(std::chrono::milliseconds now)
@@ -52,6 +60,7 @@ protected:
     AudioFormat m_format;
     std::chrono::milliseconds m_start;
     std::uint64_t m_done = 0;
+    StreamEnded m_ended;
     std::atomic<StreamState> m_state { StreamState::Running };
     std::atomic<Error> m_failure { Error::None };
 };
@@ -63,8 +72,8 @@ namespace {
     class SimulatedCapture : public SimulatedStream {
     public:
         SimulatedCapture(SimulatedBackend& backend, std::recursive_mutex& mutex, const AudioFormat& format,
-            std::chrono::milliseconds start, FrameSink sink)
-            : SimulatedStream(backend, mutex, format, start)
+            std::chrono::milliseconds start, FrameSink sink, StreamEnded ended)
+            : SimulatedStream(backend, mutex, format, start, std::move(ended))
             , m_sink(std::move(sink))
         {
         }
@@ -101,8 +110,8 @@ namespace {
     class SimulatedPlayback : public SimulatedStream {
     public:
         SimulatedPlayback(SimulatedBackend& backend, std::recursive_mutex& mutex, const AudioFormat& format,
-            std::chrono::milliseconds start, FrameSource source)
-            : SimulatedStream(backend, mutex, format, start)
+            std::chrono::milliseconds start, FrameSource source, StreamEnded ended)
+            : SimulatedStream(backend, mutex, format, start, std::move(ended))
             , m_source(std::move(source))
         {
         }
@@ -119,7 +128,7 @@ namespace {
                     return;
                 }
                 if (static_cast<std::size_t>(got) < count) {
-                    m_state = StreamState::Finished;
+                    end(StreamState::Finished);
                     return;
                 }
                 due -= count;
@@ -135,25 +144,26 @@ namespace {
 SimulatedBackend::~SimulatedBackend() = default;
 
 std::expected<std::unique_ptr<AudioStream>, Error> SimulatedBackend::startCapture(
-    const AudioFormat& format, FrameSink sink)
+    const AudioFormat& format, FrameSink sink, StreamEnded ended)
 {
     std::lock_guard lock(m_mutex);
     if (m_failInputOpen)
         return std::unexpected(Error::WaveInputsUnsuitable);
     if (m_failInputStart)
         return std::unexpected(Error::Hardware);
-    auto stream = std::make_unique<SimulatedCapture>(*this, m_mutex, format, m_now, std::move(sink));
+    auto stream = std::make_unique<SimulatedCapture>(*this, m_mutex, format, m_now, std::move(sink), std::move(ended));
     m_streams.push_back(stream.get());
     return stream;
 }
 
 std::expected<std::unique_ptr<AudioStream>, Error> SimulatedBackend::startPlayback(
-    const AudioFormat& format, FrameSource source)
+    const AudioFormat& format, FrameSource source, StreamEnded ended)
 {
     std::lock_guard lock(m_mutex);
     if (m_failOutputOpen)
         return std::unexpected(Error::WaveOutputsUnsuitable);
-    auto stream = std::make_unique<SimulatedPlayback>(*this, m_mutex, format, m_now, std::move(source));
+    auto stream
+        = std::make_unique<SimulatedPlayback>(*this, m_mutex, format, m_now, std::move(source), std::move(ended));
     m_streams.push_back(stream.get());
     return stream;
 }
@@ -168,6 +178,8 @@ void SimulatedBackend::commandSent(std::string_view text, std::uint32_t result)
 {
     std::lock_guard lock(m_mutex);
     m_log.push_back({ std::string(text), result });
+    if (m_log.size() > logLimit)
+        m_log.pop_front();
     advance(m_stepAfterCommand);
 }
 
@@ -232,7 +244,7 @@ std::vector<std::string> SimulatedBackend::commands() const
 std::vector<LoggedCommand> SimulatedBackend::commandLog() const
 {
     std::lock_guard lock(m_mutex);
-    return m_log;
+    return { m_log.begin(), m_log.end() };
 }
 
 void SimulatedBackend::clearCommandLog()

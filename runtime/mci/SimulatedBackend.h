@@ -5,6 +5,7 @@
 #include "AudioBackend.h"
 #include "SimulatedAudio.h"
 
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -16,9 +17,10 @@ class SimulatedBackend : public AudioBackend, public SimulatedAudio {
 public:
     ~SimulatedBackend() override;
 
-    std::expected<std::unique_ptr<AudioStream>, Error> startCapture(const AudioFormat& format, FrameSink sink) override;
+    std::expected<std::unique_ptr<AudioStream>, Error> startCapture(
+        const AudioFormat& format, FrameSink sink, StreamEnded ended) override;
     std::expected<std::unique_ptr<AudioStream>, Error> startPlayback(
-        const AudioFormat& format, FrameSource source) override;
+        const AudioFormat& format, FrameSource source, StreamEnded ended) override;
     void commandSent(std::string_view text, std::uint32_t result) override;
 
     void advance(std::chrono::milliseconds step) override;
@@ -43,7 +45,7 @@ private:
     bool m_failInputStart = false;
     bool m_failOutputOpen = false;
     std::vector<SimulatedStream*> m_streams;
-    std::vector<LoggedCommand> m_log;
+    std::deque<LoggedCommand> m_log;
 };
 
 } // namespace tv::mci

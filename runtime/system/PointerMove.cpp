@@ -13,11 +13,11 @@ namespace {
     PointerMove* current = nullptr;
 }
 
-void PointerMove::start(QWidget* topLevel)
+void PointerMove::start(QWidget* topLevel, Qt::MouseButton button)
 {
     if (current)
         current->finish();
-    current = new PointerMove(topLevel);
+    current = new PointerMove(topLevel, button);
 }
 
 bool PointerMove::active()
@@ -25,11 +25,12 @@ bool PointerMove::active()
     return current != nullptr;
 }
 
-PointerMove::PointerMove(QWidget* topLevel)
+PointerMove::PointerMove(QWidget* topLevel, Qt::MouseButton button)
     : QObject(qApp)
     , window(topLevel)
     , startPointer(PressTracker::lastPressPosition().value_or(QCursor::pos()))
     , startPosition(topLevel->pos())
+    , button(button)
 {
     qApp->installEventFilter(this);
     topLevel->grabMouse();
@@ -61,8 +62,8 @@ bool PointerMove::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
         if (watched->isWidgetType()) {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->buttons() == Qt::NoButton) {
-                finish(); // the release went elsewhere; never drag a window with no button held
+            if (!(mouse->buttons() & button)) {
+                finish(); // the release went elsewhere; never drag a window without its button held
                 return false;
             }
             window->move(startPosition + (mouse->globalPosition().toPoint() - startPointer));
@@ -73,7 +74,7 @@ bool PointerMove::eventFilter(QObject* watched, QEvent* event)
         if (watched->isWidgetType()) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             window->move(startPosition + (mouse->globalPosition().toPoint() - startPointer));
-            if (mouse->buttons() == Qt::NoButton)
+            if (mouse->button() == button || !(mouse->buttons() & button))
                 finish();
             return true;
         }

@@ -1,6 +1,6 @@
-// Moves a top-level window with the pointer until the mouse button is released, for desktops
-// where no window manager runs a move loop. Lives as an application-wide event filter and deletes
-// itself at the release, or when the window goes away.
+// Moves a top-level window with the pointer until the mouse button that started the move is
+// released, for desktops where no window manager runs a move loop. Lives as an application-wide
+// event filter and deletes itself at that release, or when the window goes away.
 #pragma once
 
 #include <QObject>
@@ -14,7 +14,7 @@ namespace tv::sys {
 class PointerMove : public QObject {
     Q_OBJECT
 public:
-    static void start(QWidget* topLevel);
+    static void start(QWidget* topLevel, Qt::MouseButton button);
     // True while a follow-the-pointer move runs (there is at most one).
     static bool active();
 
@@ -22,13 +22,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit PointerMove(QWidget* topLevel);
+    PointerMove(QWidget* topLevel, Qt::MouseButton button);
     ~PointerMove() override;
     void finish();
 
     QPointer<QWidget> window;
     QPoint startPointer;
     QPoint startPosition;
+    Qt::MouseButton button;
 };
 
 } // namespace tv::sys

@@ -23,10 +23,18 @@ std::optional<QPoint> PressTracker::lastPressPosition()
     return tracker ? tracker->lastPress : std::nullopt;
 }
 
+Qt::MouseButton PressTracker::lastPressButton()
+{
+    return tracker ? tracker->lastButton : Qt::NoButton;
+}
+
 bool PressTracker::eventFilter(QObject*, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-        lastPress = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        lastPress = mouse->globalPosition().toPoint();
+        lastButton = mouse->button();
+    }
     return false;
 }
 

@@ -4,6 +4,7 @@
 
 #include "PointerMove.h"
 #include "PressTracker.h"
+#include "WindowManagerMove.h"
 #include "X11Connection.h"
 
 #include <QCursor>
@@ -64,14 +65,17 @@ namespace {
     void moveWithPointer(QWidget* widget)
     {
         QWidget* topLevel = widget->window();
-        if (QGuiApplication::mouseButtons() == Qt::NoButton)
-            return; // the press is over already; a follow-the-pointer move would never end
+        const Qt::MouseButton button = PressTracker::lastPressButton();
+        if (!(QGuiApplication::mouseButtons() & button))
+            return; // the press is over already; a move now would never see its release
         topLevel->winId();
-        std::optional<X11Connection> x11 = X11Connection::current();
-        bool managerCanMove = !x11 || x11->windowManagerRunning();
-        if (QWindow* window = topLevel->windowHandle(); managerCanMove && window && window->startSystemMove())
+        if (WindowManagerMove::start(topLevel, button))
             return;
-        PointerMove::start(topLevel);
+        // Away from X11 (Wayland) only the compositor can move a window.
+        QWindow* window = topLevel->windowHandle();
+        if (!X11Connection::current() && window && window->startSystemMove())
+            return;
+        PointerMove::start(topLevel, button);
     }
 
 } // namespace

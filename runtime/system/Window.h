@@ -59,7 +59,8 @@ LRESULT CallWindowProcA(LONG previousProcedure, HWND hwnd, UINT message, WPARAM 
 // Calls the window's current procedure at once, on the caller's thread; 0 for an unknown window.
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // WM_SETREDRAW switches the widget's updates; WM_NCLBUTTONDOWN with HTCAPTION moves the window
-// with the pointer until the button is released.
+// with the pointer until the mouse button of the press being handled is released, whichever
+// button that is; when that press is over already it does nothing.
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Ends any mouse grab the program holds.

@@ -10,6 +10,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tv::com;
 
 namespace {
@@ -212,4 +217,124 @@ TEST_F(ComponentHost, RegisterCommandCallsTheExports)
     ASSERT_TRUE(command.waitForFinished());
     EXPECT_EQ(command.exitCode(), 1);
     EXPECT_TRUE(command.readAllStandardError().contains("CO_E_DLLNOTFOUND"));
+}
+
+namespace {
+
+// A registry entry that must not be used, and the reason the lookup gives for passing it over.
+struct Untrusted {
+    const char* what;
+    // Returns the entry's inprocServer32 (empty: leave the registry as prepare left it).
+    std::function<QString(const QString& folder, const QString& registryPath)> prepare;
+    HResult code;
+    const char* reason;
+    bool needsRoot = false;
+};
+
+QString copyOfComponent(const QString& to)
+{
+    QFile::remove(to);
+    return QFile::copy(componentPath, to) ? to : QString();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class UntrustedEntry : public ::testing::TestWithParam<Untrusted> { };
+
+} // namespace
+
+// Every refused entry is reported with the registry file, the class and the reason, is never
+// loaded, and the host still gets its control from the copy beside the program.
+TEST_P(UntrustedEntry, IsRefusedWithItsReasonAndTheProgramsCopyServes)
+{
+    const Untrusted& c = GetParam();
+    if (c.needsRoot && ::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    QTemporaryDir folder;
+    const QString registryPath = folder.path() + u"/tonvale/registry.json"_qs;
+    ComponentRegistry registry(registryPath);
+    const QString savedFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    const QString serverPath = c.prepare(folder.path(), registryPath);
+    if (!serverPath.isEmpty()) {
+        ClassRecord entry;
+        entry.clsid = CLSID_TestPane;
+        entry.serverPath = serverPath;
+        ASSERT_TRUE(registry.registerClass(entry));
+    }
+
+    std::vector<LoadFailure> passedOver;
+    ::testing::internal::CaptureStderr();
+    auto control = createControl(CLSID_TestPane, u"TestComponent.ocx"_qs, registry, &passedOver);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    QDir::setCurrent(savedFolder);
+
+    ASSERT_TRUE(control) << control.error();
+    ASSERT_EQ(passedOver.size(), 1u);
+    const std::string message = passedOver[0].toString().toStdString();
+    EXPECT_EQ(passedOver[0].code, c.code) << message;
+    EXPECT_NE(message.find(registryPath.toStdString()), std::string::npos) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_NE(printed.find(message), std::string::npos) << printed;
+    for (const QString& planted : QDir(folder.path()).entryList({ u"*.ocx"_qs }, QDir::Files))
+        EXPECT_EQ(::dlopen(QFile::encodeName(folder.filePath(planted)).constData(), RTLD_NOW | RTLD_NOLOAD), nullptr)
+            << planted.toStdString() << " was loaded";
+}
+
+INSTANTIATE_TEST_SUITE_P(ComponentLookup, UntrustedEntry,
+    ::testing::Values(
+        Untrusted { "RelativePath",
+            [](const QString& folder, const QString&) {
+                copyOfComponent(folder + u"/TestComponent.ocx"_qs); // planted in the current folder
+                return u"./TestComponent.ocx"_qs;
+            },
+            E_ACCESSDENIED, "not an absolute path" },
+        Untrusted { "GroupWritableFile",
+            [](const QString& folder, const QString&) {
+                const QString path = copyOfComponent(folder + u"/Shared.ocx"_qs);
+                ::chmod(QFile::encodeName(path).constData(), 0664);
+                return path;
+            },
+            E_ACCESSDENIED, "writable by its group or others" },
+        Untrusted { "FileOfAnotherUser",
+            [](const QString& folder, const QString&) {
+                const QString path = copyOfComponent(folder + u"/Foreign.ocx"_qs);
+                if (::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0)
+                    return QString();
+                return path;
+            },
+            E_ACCESSDENIED, "owned by uid 65534", true },
+        Untrusted { "FolderWritableByOthers",
+            [](const QString& folder, const QString&) {
+                QDir().mkpath(folder + u"/open"_qs);
+                ::chmod(QFile::encodeName(folder + u"/open"_qs).constData(), 0777);
+                return copyOfComponent(folder + u"/open/Pane.ocx"_qs);
+            },
+            E_ACCESSDENIED, "is writable by others" },
+        Untrusted { "MissingFile", [](const QString& folder, const QString&) { return folder + u"/Gone.ocx"_qs; },
+            CO_E_DLLNOTFOUND, "no such file" },
+        Untrusted { "NotAComponent",
+            [](const QString&, const QString&) { return QStringLiteral(TONVALE_BINARY_DIR "/bin/libtonvale_gdi.so"); },
+            ERROR_PROC_NOT_FOUND_HRESULT, "no DllGetClassObject" },
+        Untrusted { "CorruptRegistry",
+            [](const QString&, const QString& registryPath) {
+                writeFile(registryPath, "{\n  \"format\": 1,\n  \"classes\": oops\n}\n");
+                return QString();
+            },
+            REGDB_E_READREGDB, "registry.json:3:" }),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(ComponentLookup, AnInstalledProgramFindsItsPrivateCopy)
+{
+    const QStringList copies = programCopies(u"GlassPane.ocx"_qs);
+    ASSERT_GE(copies.size(), 2);
+    const QString bin = QFileInfo(QStringLiteral(TONVALE_BINARY_DIR "/bin")).canonicalFilePath();
+    EXPECT_EQ(copies[0], bin + u"/GlassPane.ocx"_qs);
+    EXPECT_EQ(copies[1], QDir::cleanPath(bin + u"/../lib/tonvale/GlassPane.ocx"_qs));
 }

@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PropertyBlockBadData,
         BadCase { "header_cut", [](QByteArray& b) { b.truncate(11); }, Code::Truncated, 0 },
         BadCase { "wrong_signature", [](QByteArray& b) { setU32(b, 4, 0xB294); }, Code::BadSignature, 0 },
         BadCase { "lengths_differ", [](QByteArray& b) { setU32(b, 8, u32(b, 0) - 4); }, Code::LengthMismatch, 0 },
-        BadCase { "block_cut", [](QByteArray& b) { b.chop(1); }, Code::Truncated, 0 },
+        BadCase { "block_cut", [](QByteArray& b) { b.chop(1); }, Code::Truncated, 7 },
         BadCase { "length_too_small",
             [](QByteArray& b) {
                 setU32(b, 0, 4);
@@ -261,6 +261,40 @@ INSTANTIATE_TEST_SUITE_P(Table, PropertyBlockBadData,
                 qToLittleEndian<std::uint16_t>(13, b.data() + records[6]);
             },
             Code::Truncated, 6 }),
+    [](const auto& info) { return std::string(info.param.what); });
+
+struct CutCase {
+    const char* what;
+    qsizetype keep; // bytes of the block left
+    std::size_t recordsKept;
+    std::size_t offset; // of the record the cut falls in
+};
+
+class PropertyBlockCut : public ::testing::TestWithParam<CutCase> { };
+
+// A damaged file gives back every whole record before the cut, the rest reads as defaults.
+TEST_P(PropertyBlockCut, KeepsTheWholeRecordsBeforeTheCut)
+{
+    const CutCase& c = GetParam();
+    std::vector<char> exact(reference.begin(), reference.begin() + c.keep);
+    PropertyBlockReadResult result
+        = PropertyBlock::read(QByteArrayView(exact.data(), static_cast<qsizetype>(exact.size())));
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->code, Code::Truncated) << *result.error;
+    EXPECT_EQ(result.error->offset, c.offset) << *result.error;
+    EXPECT_EQ(result.properties.size(), c.recordsKept);
+    const PropertyBag full = buttonBag();
+    for (std::size_t i = 0; i < result.properties.size(); ++i)
+        EXPECT_EQ(result.properties.entries()[i].name.toLower(), full.entries()[i].name.toLower());
+    EXPECT_EQ(result.properties.ReadProperty(u"ScaleWidth", Variant(8145.0f)).toR4().value(), 8145.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PropertyBlockCut,
+    ::testing::Values(CutCase { "in_the_first_header", records[0] + 5, 0, std::size_t(records[0]) },
+        CutCase { "at_a_record_boundary", records[3], 3, std::size_t(records[3]) },
+        CutCase { "inside_the_name", records[4] + 14, 4, std::size_t(records[4]) },
+        CutCase { "inside_the_picture", pictureLength + 10, 5, std::size_t(records[5]) },
+        CutCase { "in_the_last_record", reference.size() - 1, 7, std::size_t(records[7]) }),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(PropertyBlock, TextWithAnOddByteCountIsRefused)

@@ -3,10 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 using namespace tv::com;
 
@@ -121,6 +123,44 @@ TEST_F(RegistryFile, ACorruptFileIsReportedAndLeftAlone)
     EXPECT_TRUE(written.error().toString().startsWith(u"REGISTRY_CORRUPT (2)"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("not a registry"));
+}
+
+TEST_F(RegistryFile, ParseErrorsNameTheFileAndLine)
+{
+    QDir().mkpath(folder.path() + QStringLiteral("/tonvale"));
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\n  \"format\": 1,\n\n  \"classes\": {,}\n}\n");
+    file.close();
+    auto found = registry.findClass(pane);
+    ASSERT_FALSE(found);
+    EXPECT_EQ(found.error().line, 4);
+    EXPECT_TRUE(found.error().detail.startsWith(path() + u":4: "_qs)) << found.error();
+}
+
+TEST_F(RegistryFile, UnregisteringWhatIsNotThereCreatesNothing)
+{
+    ASSERT_TRUE(registry.unregisterClass(pane));
+    ASSERT_TRUE(registry.unregisterTypeLib(library));
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + QStringLiteral("/tonvale")));
+
+    ASSERT_TRUE(registry.registerClass(record(other, u"OtherLib.Other"_qs)));
+    const QByteArray before = [&] {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const auto inode = [&] {
+        struct stat status {};
+        ::stat(QFile::encodeName(path()).constData(), &status);
+        return status.st_ino;
+    };
+    const auto inodeBefore = inode();
+    ASSERT_TRUE(registry.unregisterClass(pane));
+    ASSERT_TRUE(registry.unregisterTypeLib(library));
+    EXPECT_EQ(inode(), inodeBefore) << "the registry was rewritten";
+    QFile after(path());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
 }
 
 TEST(RegistryPath, FollowsXdgDataHomeAndFallsBackForARelativeOne)

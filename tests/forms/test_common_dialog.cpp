@@ -204,3 +204,70 @@ TEST(RealMessageBox, ShowsPromptTitleAndIconAndKeepsTimersRunning)
 }
 
 } // namespace
+
+namespace {
+
+// Names Qt's own field would take apart (quotes around or inside) or refuse without a word (one
+// byte longer than a folder entry may be): the caller decides what to tell the user.
+class TypedNameTest : public CommonDialogTest, public ::testing::WithParamInterface<std::string> { };
+
+TEST_P(TypedNameTest, ComesBackExactlyAsTypedAndJoinedToTheFolder)
+{
+    const QString typed = QString::fromStdString(GetParam());
+    QString folderShown;
+    whenDialogOpens([&](QFileDialog* shown) {
+        shown->setDirectory(folder.path());
+        folderShown = shown->directory().absolutePath();
+        typeAndAccept(shown, typed);
+        if (shown->isVisible())
+            shown->reject(); // refused without a word
+    });
+    const auto result = dialog.ShowSave();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(dialog.FileName(), folderShown + u'/' + typed);
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty())
+        << "the dialog creates nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TypedNameTest,
+    ::testing::Values("\"hi\"", "a\"b.wav", "two\" \"names", "trailing\"", "plain take", std::string(256, 'n')));
+
+TEST_F(CommonDialogTest, TypedNameOfAFolderOpensItInsteadOfChoosingIt)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    QString folderAfter;
+    whenDialogOpens([&](QFileDialog* shown) {
+        shown->setDirectory(folder.path());
+        typeAndAccept(shown, QStringLiteral("sub"));
+        folderAfter = shown->directory().absolutePath();
+        typeAndAccept(shown, QStringLiteral("in sub.wav"));
+    });
+    ASSERT_TRUE(dialog.ShowSave().has_value());
+    EXPECT_EQ(folderAfter, QDir(folder.path()).absoluteFilePath(QStringLiteral("sub")));
+    EXPECT_EQ(dialog.FileName(), folderAfter + QStringLiteral("/in sub.wav"));
+}
+
+// A confirmation naming a very long path still fits a 1024 x 768 screen, with the whole path.
+TEST(RealMessageBox, LongPathFitsTheScreen)
+{
+    const QString longPath = QStringLiteral("/home/user/") + QString(200, u'a') + u'/' + QString(200, u'b') + u'/'
+        + QString(250, u'c') + QStringLiteral(".wav");
+    QSize size;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < 200 && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); ++i)
+            QTest::qWait(10);
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            size = box->frameGeometry().size();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    MsgBox(QStringLiteral("Recording saved as  ") + longPath, vbInformation, QStringLiteral("Tonvale"));
+    EXPECT_EQ(text, QStringLiteral("Recording saved as  ") + longPath);
+    EXPECT_GT(size.width(), 0);
+    EXPECT_LE(size.width(), 1024);
+    EXPECT_LE(size.height(), 768);
+}
+
+} // namespace

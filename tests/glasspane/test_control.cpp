@@ -120,6 +120,43 @@ TEST_F(ControlTest, TwoCanvasReadsGiveOneDeferredRefresh)
     EXPECT_TRUE(shows(host.surface(), { 25, 25 }));
 }
 
+struct ClickCase {
+    const char* what;
+    std::vector<QEvent::Type> sent; // left-button events at one point, as the window system delivers them
+    std::vector<tv::com::DISPID> raised; // MouseDown 7, MouseUp 9, Click 2, DblClick 3
+};
+
+class Clicks : public ControlTest, public ::testing::WithParamInterface<ClickCase> { };
+
+TEST_P(Clicks, RaiseTheEventsOfAPictureBox)
+{
+    QWidget* surface = host.surface();
+    const QPointF at(15, 15);
+    host.site->events.clear();
+    for (QEvent::Type type : GetParam().sent) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, surface->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &event);
+    }
+    std::vector<tv::com::DISPID> raised;
+    for (tv::com::DISPID id : host.site->events)
+        if (id == 2 || id == 3 || id == 7 || id == 9)
+            raised.push_back(id);
+    EXPECT_EQ(raised, GetParam().raised);
+}
+
+constexpr auto kPress = QEvent::MouseButtonPress;
+constexpr auto kRelease = QEvent::MouseButtonRelease;
+constexpr auto kDouble = QEvent::MouseButtonDblClick;
+
+INSTANTIATE_TEST_SUITE_P(Control, Clicks,
+    ::testing::Values(ClickCase { "Click", { kPress, kRelease }, { 7, 9, 2 } },
+        // The second release of a double click follows no MouseDown.
+        ClickCase { "DoubleClick", { kPress, kRelease, kDouble, kRelease }, { 7, 9, 2, 3, 9 } },
+        // The first click went to another window: here it is a plain click.
+        ClickCase { "DoubleClickBegunElsewhere", { kDouble, kRelease }, { 7, 9, 2 } }),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(ControlTest, TransparentColorLetKeepsCuttingTheLoadedColour)
 {
     host.surface()->resize(60, 60);
@@ -212,7 +249,19 @@ INSTANTIATE_TEST_SUITE_P(Control, DispatchErrors,
         DispatchErrorCase { "PaintPicture with a text as picture", kPaintPicture, tv::com::DISPATCH_METHOD,
             { Variant(u"pic"), Variant(0.0f), Variant(0.0f) }, tv::com::DISP_E_TYPEMISMATCH },
         DispatchErrorCase { "Scale_ with one corner", 0x6003003B, tv::com::DISPATCH_METHOD,
-            { Variant(0.0f), Variant(0.0f) }, tv::com::HResult(0x800A0005u) }),
+            { Variant(0.0f), Variant(0.0f) }, tv::com::HResult(0x800A0005u) },
+        DispatchErrorCase { "ScaleX from an unknown mode", 0x6003003C, tv::com::DISPATCH_METHOD,
+            { Variant(1.0f), Variant(std::int16_t(42)) }, tv::com::HResult(0x800A0005u) },
+        DispatchErrorCase { "ScaleX to an unknown mode", 0x6003003C, tv::com::DISPATCH_METHOD,
+            { Variant(1.0f), Variant(std::int16_t(1)), Variant(std::int16_t(42)) }, tv::com::HResult(0x800A0005u) },
+        DispatchErrorCase { "ScaleY from a negative mode", 0x6003003D, tv::com::DISPATCH_METHOD,
+            { Variant(1.0f), Variant(std::int16_t(-1)), Variant(std::int16_t(1)) }, tv::com::HResult(0x800A0005u) },
+        DispatchErrorCase { "PaintPicture with no picture", kPaintPicture, tv::com::DISPATCH_METHOD,
+            { Variant(tv::gdi::PicturePtr {}), Variant(0.0f), Variant(0.0f) }, tv::com::HResult(0x800A01E1u) },
+        DispatchErrorCase { "PaintPicture with an empty picture", kPaintPicture, tv::com::DISPATCH_METHOD,
+            { Variant(tv::gdi::PicturePtr(std::make_shared<tv::gdi::Picture>(QImage(), QByteArray(), tv::gdi::Picture::Kind::None))),
+                Variant(0.0f), Variant(0.0f) },
+            tv::com::HResult(0x800A01E1u) }),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name)

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -106,6 +107,9 @@ TEST_P(Drag, MovesTheControlAsTheStyleSays)
 
     const QPoint grip = onScreen({ 15, 15 });
     pointerTo(grip);
+    // A press soon after the previous case's release would be the second press of a double click,
+    // which raises DblClick instead of MouseDown.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
     ASSERT_TRUE(settle([&] { return host.site->count(kEventMouseDown) == 1; }));
     for (int step = 1; step <= 3; ++step) {

@@ -2,6 +2,8 @@
 // empty bag gives every default, and a load that fails stops where it failed.
 #include "ControlHost.h"
 
+#include "com/PropertyBlock.h"
+
 #include <gtest/gtest.h>
 
 using namespace glasspane::testing;
@@ -107,6 +109,29 @@ TEST(Persistence, EmptyBagLoadsEveryDefault)
     EXPECT_EQ(host.get(0x68030010)->toR4().value(), 50 * 15);
     EXPECT_EQ(host.get(0x68030014)->toR4().value(), 48 * 15);
     EXPECT_EQ(host.get(kPicture)->toPicture().value(), nullptr);
+}
+
+// A stored block cut inside its picture: the colour before the cut loads, the picture and the
+// scale after it take their defaults, and the reader names the fault and where it is.
+TEST(Persistence, ABlockCutShortLoadsWhatCameBeforeTheCut)
+{
+    ControlHost host;
+    ASSERT_TRUE(host.loaded()) << host.failure.toStdString();
+    tv::com::PropertyBag stored;
+    stored.store(QStringLiteral("TransparentColor"), i4(kGreyColour));
+    stored.store(QStringLiteral("Picture"), Variant(greyPicture()));
+    stored.store(QStringLiteral("ScaleWidth"), Variant(375.0f));
+    const QByteArray block = tv::com::PropertyBlock::write(stored).value();
+    const QByteArray cut = block.first(block.size() - 40);
+    tv::com::PropertyBlockReadResult read = tv::com::PropertyBlock::read(cut);
+    ASSERT_TRUE(read.error);
+    EXPECT_EQ(read.error->code, tv::com::PropertyBlockError::Code::Truncated);
+    EXPECT_GT(read.error->offset, 12u);
+    EXPECT_TRUE(read.error->toString().startsWith(u"PROPBLOCK_TRUNCATED (1) at ")) << read.error->toString().toStdString();
+    ASSERT_EQ(host.load(read.properties), tv::com::S_OK);
+    EXPECT_EQ(host.get(kTransparentColor)->toI4().value(), kGreyColour);
+    EXPECT_EQ(host.get(kPicture)->toPicture().value(), nullptr);
+    EXPECT_EQ(host.get(0x68030010)->toR4().value(), 50 * 15);
 }
 
 TEST(Persistence, DesignSizeComesBeforeTheScaleMode)

@@ -1,8 +1,9 @@
 // The real program on a private X server, driven with xdotool: the hot keys while another window
 // has the focus, a combination taken by another client, the window's cut-out outline (clicks
-// outside it reach the window below) and dragging the bare skin, with and without a window
-// manager. The program runs with its test switches: simulated sound, self-answering prompts and
-// a state log (see mainwindow/main.cpp).
+// outside it reach the window below), a screen reader's view of it, and dragging the bare skin
+// with each mouse button, with and without a window manager. The program runs with its test
+// switches: simulated sound, self-answering prompts and a state log (see
+// mainwindow/TestSwitches.h).
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,11 +11,17 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+
+void PrintTo(const QPoint& point, std::ostream* out)
+{
+    *out << point.x() << "," << point.y();
+}
 
 namespace {
 
@@ -53,10 +60,11 @@ bool eventually(const std::function<bool()>& condition)
 
 class TonvaleProgram {
 public:
-    TonvaleProgram(const QString& folder, const QString& saveAs)
+    TonvaleProgram(const QString& folder, const QString& saveAs, const QProcessEnvironment& extra = {})
         : m_stateFile(QDir(folder).filePath(QStringLiteral("state.log")))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(extra);
         environment.insert(QStringLiteral("DISPLAY"), testDisplay());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("TONVALE_AUDIO"), QStringLiteral("simulated"));
@@ -65,7 +73,7 @@ public:
         environment.insert(QStringLiteral("HOME"), folder);
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale"), {});
+        m_process.start(QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale-testable"), {});
         m_process.waitForStarted();
     }
     ~TonvaleProgram()
@@ -262,9 +270,108 @@ TEST_F(Desktop, TheWindowIsCutToItsOutlineAndClicksOutsideReachTheWindowBelow)
     }
 }
 
-class DesktopDrag : public Desktop, public ::testing::WithParamInterface<bool> { };
+// A screen reader's side: a private session bus with the accessibility bus launcher on it, and a
+// python3-pyatspi client that looks for the record button by name and presses it.
+constexpr char screenReader[] = R"(
+import sys, time, pyatspi
+deadline = time.time() + 10
+while time.time() < deadline:
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.name != "Tonvale":
+            continue
+        button = pyatspi.findDescendant(app, lambda n: n is not None and n.name == "Record/Stop File Play")
+        if button is None:
+            continue
+        action = button.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        print(button.getRoleName() + "|" + ",".join(names), flush=True)
+        if "Press" in names:
+            action.doAction(names.index("Press"))
+        sys.exit(0)
+    time.sleep(0.1)
+sys.exit(1)
+)";
 
-TEST_P(DesktopDrag, PressingTheBareSkinMovesTheWindow)
+class OwnProcess {
+public:
+    explicit OwnProcess(const QProcessEnvironment& environment) { process.setProcessEnvironment(environment); }
+    ~OwnProcess()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(3000)) {
+                process.kill();
+                process.waitForFinished();
+            }
+        }
+    }
+    QProcess process;
+};
+
+TEST_F(Desktop, AScreenReaderFindsTheRecordButtonByNameAndPressesIt)
+{
+    const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+    if (!QFileInfo(launcher).isExecutable() || QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        GTEST_SKIP() << "at-spi2-core or dbus-daemon is not installed";
+    if (QProcess::execute(
+            QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QStringLiteral("import pyatspi") })
+        != 0)
+        GTEST_SKIP() << "python3-pyatspi is not installed";
+
+    QDir(dir.path()).mkdir(QStringLiteral("run"));
+    QFile::setPermissions(
+        path(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), testDisplay());
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
+    environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+
+    OwnProcess bus(environment);
+    bus.process.start(QStringLiteral("dbus-daemon"),
+        { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+            QStringLiteral("--address=unix:path=") + path(QStringLiteral("run/bus")) });
+    ASSERT_TRUE(bus.process.waitForStarted());
+    ASSERT_TRUE(eventually([&] { return bus.process.waitForReadyRead(100) || bus.process.canReadLine(); }));
+    const QString address = QString::fromUtf8(bus.process.readLine()).trimmed();
+    ASSERT_FALSE(address.isEmpty());
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+
+    OwnProcess accessibility(environment);
+    accessibility.process.start(launcher, { QStringLiteral("--launch-immediately"), QStringLiteral("--a11y=1") });
+    ASSERT_TRUE(accessibility.process.waitForStarted());
+
+    QProcessEnvironment reader;
+    reader.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    reader.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
+    reader.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    TonvaleProgram tonvale(dir.path(), QStringLiteral("cancel"), reader);
+    ASSERT_FALSE(tonvale.window().isEmpty());
+
+    OwnProcess python(environment);
+    python.process.start(
+        QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QString::fromLatin1(screenReader) });
+    ASSERT_TRUE(python.process.waitForFinished(20000));
+    const QString seen = QString::fromUtf8(python.process.readAllStandardOutput()).trimmed();
+    EXPECT_EQ(python.process.exitCode(), 0) << python.process.readAllStandardError().toStdString();
+    EXPECT_EQ(seen, QStringLiteral("push button|Press"));
+    EXPECT_TRUE(tonvale.waitFor(QStringLiteral("iRecordState 2"))) << "the reader's press reached the button";
+}
+
+class DesktopDrag : public Desktop, public ::testing::WithParamInterface<bool> {
+protected:
+    // The window's position once the pointer has gone somewhere else after a release: a move
+    // still pending would take the window along.
+    QPoint positionAfterPointerMovesOn(const TonvaleProgram& tonvale, QPoint to)
+    {
+        QThread::msleep(150);
+        xdotool({ QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y()) });
+        QThread::msleep(300);
+        return tonvale.position();
+    }
+};
+
+TEST_P(DesktopDrag, EveryButtonMovesTheWindowUntilItsOwnRelease)
 {
     QProcess windowManager;
     if (GetParam()) {
@@ -279,22 +386,37 @@ TEST_P(DesktopDrag, PressingTheBareSkinMovesTheWindow)
     TonvaleProgram tonvale(dir.path(), QStringLiteral("cancel"));
     ASSERT_FALSE(tonvale.window().isEmpty());
     QThread::msleep(300);
-    const QPoint start = tonvale.position();
-    const QPoint grab = start + QPoint(30, 205);
 
-    xdotool({ QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
-        QStringLiteral("mousedown"), QStringLiteral("1") });
-    for (int step = 1; step <= 10; ++step) {
-        QThread::msleep(30);
-        xdotool({ QStringLiteral("mousemove"), QString::number(grab.x() + 6 * step),
-            QString::number(grab.y() + 4 * step) });
+    for (const QString button : { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }) {
+        SCOPED_TRACE("drag with button " + button.toStdString());
+        const QPoint start = tonvale.position();
+        const QPoint grab = start + QPoint(30, 205);
+        xdotool({ QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
+            QStringLiteral("mousedown"), button });
+        for (int step = 1; step <= 10; ++step) {
+            QThread::msleep(30);
+            xdotool({ QStringLiteral("mousemove"), QString::number(grab.x() + 6 * step),
+                QString::number(grab.y() + 4 * step) });
+        }
+        QThread::msleep(100);
+        xdotool({ QStringLiteral("mouseup"), button });
+
+        const QPoint end = start + QPoint(60, 40);
+        EXPECT_TRUE(eventually([&] { return tonvale.position() == end; }))
+            << "from " << start.x() << "," << start.y() << " to " << tonvale.position().x() << ","
+            << tonvale.position().y();
+        EXPECT_EQ(positionAfterPointerMovesOn(tonvale, end + QPoint(300, -100)), end);
     }
-    QThread::msleep(100);
-    xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
 
-    EXPECT_TRUE(eventually([&] { return tonvale.position() == start + QPoint(60, 40); }))
-        << "from " << start.x() << "," << start.y() << " to " << tonvale.position().x() << ","
-        << tonvale.position().y();
+    for (const QString button : { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }) {
+        SCOPED_TRACE("1 ms click with button " + button.toStdString());
+        const QPoint start = tonvale.position();
+        const QPoint grab = start + QPoint(30, 205);
+        xdotool({ QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
+            QStringLiteral("mousedown"), button, QStringLiteral("sleep"), QStringLiteral("0.001"),
+            QStringLiteral("mouseup"), button });
+        EXPECT_EQ(positionAfterPointerMovesOn(tonvale, grab + QPoint(-20, -150)), start);
+    }
     if (GetParam()) {
         windowManager.terminate();
         windowManager.waitForFinished();

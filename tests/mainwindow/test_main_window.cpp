@@ -1,5 +1,6 @@
 // The main window on the offscreen platform: its start-up state, the unload step, the outline
-// (conversion table and membership) and the press on the bare skin that starts a window move.
+// (conversion table and membership), the press on the bare skin that starts a window move, and
+// what assistive technology is told about the controls.
 #include "mainwindow/OutlineCoordinate.h"
 #include "mainwindow/ShapedForm.h"
 #include "mainwindow/WindowRegion.h"
@@ -13,6 +14,7 @@
 #include "mci/SimulatedAudio.h"
 #include "system/Window.h"
 
+#include <QAccessible>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -194,4 +196,52 @@ TEST_F(MainWindowTest, APressOnTheBareSkinMovesTheWindowButNotOneOnAControl)
     sys::SendMessageA(form->hwnd(), sys::WM_HOTKEY, 1, 0);
     EXPECT_EQ(prompts.fileDialogs.size(), 1u);
     EXPECT_EQ(form->state.iRecordState, MainWindowState::Idle);
+}
+
+TEST_F(MainWindowTest, EveryControlReachesAssistiveTechnologyWithItsNameAndKind)
+{
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    struct Case {
+        QWidget* widget;
+        QString name;
+        QAccessible::Role role;
+    };
+    const Case cases[] = {
+        { &form->PictureRecord, QStringLiteral("Record/Stop File Play"), QAccessible::Button },
+        { form->GlassCut.surface(), QStringLiteral("Stop Recording"), QAccessible::Button },
+        { form->GlassPlay.surface(), QStringLiteral("Play File"), QAccessible::Button },
+        { form->GlassTime.surface(), QStringLiteral("Set Recording Schedule"), QAccessible::Button },
+        { form->GlassWav.surface(), QStringLiteral("Convert Wav To mp3"), QAccessible::Button },
+        { form->GlassClose.surface(), QStringLiteral("Close"), QAccessible::Button },
+        { form->GlassMin.surface(), QStringLiteral("Minimize"), QAccessible::Button },
+        { &form->Label3, QChar(169) + QStringLiteral("Tonvale"), QAccessible::StaticText },
+        { &form->Label4, QStringLiteral("v 1.1"), QAccessible::StaticText },
+        { &form->form2.Label1, QStringLiteral("hr"), QAccessible::StaticText },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ASSERT_NE(c.widget, nullptr);
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(c.widget);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->text(QAccessible::Name), c.name);
+        EXPECT_EQ(element->role(), c.role);
+        const bool pressable = element->actionInterface()
+            && element->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(pressable, c.role == QAccessible::Button);
+        if (c.role == QAccessible::Button)
+            EXPECT_EQ(element->childCount(), 0) << "a button is one element";
+    }
+    // The window lists its controls: a reader walking down from it finds the record button.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    QAccessibleInterface* record = QAccessible::queryAccessibleInterface(&form->PictureRecord);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Tonvale"));
+    EXPECT_GE(window->indexOfChild(record), 0);
+
+    form->Label1.setCaption(QStringLiteral("3 sec"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&form->Label1)->text(QAccessible::Name), QStringLiteral("3 sec"));
+
+    record->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(form->state.iRecordState, MainWindowState::Recording);
 }

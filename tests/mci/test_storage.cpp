@@ -1,11 +1,17 @@
-// WAV storage: the growing recording file stays readable, saves land whole on the same and on
-// another file system, and the data chunk size is read from the chunk headers.
+// WAV storage: the cache folder and its refusals, the growing recording file stays readable and
+// locked, saves land whole on the same and on another file system whatever the name's length,
+// failures say why in words, and the data chunk size is read from the chunk headers.
+#include "CacheFolder.h"
+#include "InChild.h"
 #include "MciTestSupport.h"
 #include "RecordingFile.h"
+#include "SaveInterruption.h"
 #include "WavReader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +22,11 @@ namespace {
 
     class StorageTest : public testing::Test {
     protected:
-        void SetUp() override { ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1); }
+        void SetUp() override
+        {
+            ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+            CacheFolder::relocate();
+        }
 
         std::unique_ptr<RecordingFile> recordingOf(std::size_t frames)
         {
@@ -57,6 +67,7 @@ namespace {
             ::stat(cachePath.c_str(), &cached);
             EXPECT_EQ(saved.st_ino, cached.st_ino);
             EXPECT_EQ(readText(folder / "take.wav").substr(0, 4), "RIFF");
+            file->discard();
         }
         EXPECT_FALSE(fs::exists(cachePath));
         EXPECT_EQ(readWav(folder / "take.wav").frames(), 4410);
@@ -77,6 +88,287 @@ namespace {
         EXPECT_EQ(readText(other / "take.wav"), readText(file->path()));
         EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 1);
         fs::remove_all(other);
+    }
+
+    struct LocateCase {
+        const char* name;
+        const char* xdgCacheHome;
+        const char* home;
+        const char* passwdHome;
+        const char* expected;
+    };
+
+    class LocateTest : public testing::TestWithParam<LocateCase> { };
+
+    TEST_P(LocateTest, FollowsTheEnvironmentThenThePasswordDatabase)
+    {
+        const LocateCase& c = GetParam();
+        EXPECT_EQ(CacheFolder::locate(c.xdgCacheHome, c.home, c.passwdHome), fs::path(c.expected));
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Values, LocateTest,
+        testing::Values(LocateCase { "xdg", "/x/cache", "/home/ann", "/home/pw", "/x/cache/tonvale" },
+            LocateCase { "relativeXdgIsIgnored", "cache", "/home/ann", "/home/pw", "/home/ann/.cache/tonvale" },
+            LocateCase { "noHome", nullptr, nullptr, "/home/pw", "/home/pw/.cache/tonvale" },
+            LocateCase { "relativeHome", "", "ann", "/home/pw", "/home/pw/.cache/tonvale" },
+            LocateCase { "nothing", nullptr, nullptr, nullptr, "/tmp/.cache/tonvale" }),
+        [](const auto& info) { return std::string(info.param.name); });
+
+    TEST_F(StorageTest, CacheFileIsPrivateWhateverTheUmaskAndLockedWhileTheRecordingLives)
+    {
+        const mode_t mask = ::umask(0);
+        auto file = RecordingFile::create({ 44100, 2 });
+        ::umask(mask);
+        ASSERT_TRUE(file.has_value());
+        struct stat status { };
+        ASSERT_EQ(::stat((*file)->path().c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+        ASSERT_EQ(::stat((folder / "cache" / "tonvale").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0700u);
+
+        // flock belongs to the open file description: a second one is refused.
+        const int other = ::open((*file)->path().c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        EXPECT_NE(::flock(other, LOCK_SH | LOCK_NB), 0);
+        EXPECT_EQ(errno, EWOULDBLOCK);
+        file->reset();
+        EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        ::close(other);
+    }
+
+    TEST_F(StorageTest, OwnFolderWithAWideModeIsTightened)
+    {
+        const fs::path cache = folder / "cache" / "tonvale";
+        fs::create_directories(cache);
+        ::chmod(cache.c_str(), 0755);
+        ASSERT_TRUE(RecordingFile::create({ 44100, 2 }).has_value());
+        struct stat status { };
+        ASSERT_EQ(::stat(cache.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0700u);
+    }
+
+    struct RefusalCase {
+        const char* name;
+        // Spoils the cache folder; false when that cannot be done here.
+        std::function<bool(const fs::path& cache)> spoil;
+        const char* what;
+    };
+
+    class CacheFolderRefusalTest : public StorageTest, public testing::WithParamInterface<RefusalCase> { };
+
+    TEST_P(CacheFolderRefusalTest, RefusesTheFolderAndSaysWhy)
+    {
+        const fs::path cache = folder / "cache" / "tonvale";
+        const std::string result = inChild([&]() -> std::string {
+            if (!GetParam().spoil(cache))
+                return "skip";
+            auto file = RecordingFile::create({ 44100, 2 });
+            if (file)
+                return "created " + (*file)->path().string();
+            return errorLabel(file.error()) + " " + CacheFolder::problem();
+        });
+        if (result == "skip")
+            GTEST_SKIP() << "cannot make that folder here";
+        EXPECT_EQ(result,
+            "MCIERR_CACHE_FOLDER_REFUSED (512) The cache folder " + cache.string() + " " + GetParam().what + ".");
+        EXPECT_FALSE(fs::exists(cache / "recording")) << "nothing was made in it";
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Folders, CacheFolderRefusalTest,
+        testing::Values(RefusalCase { "symbolicLink",
+                            [](const fs::path& cache) {
+                                fs::create_directories(cache.parent_path() / "elsewhere");
+                                fs::create_directory_symlink(cache.parent_path() / "elsewhere", cache);
+                                return true;
+                            },
+                            "is a symbolic link" },
+            RefusalCase { "anotherUsers",
+                [](const fs::path& cache) {
+                    fs::create_directories(cache);
+                    return ::geteuid() == 0 && ::chown(cache.c_str(), 65534, 65534) == 0;
+                },
+                "belongs to another user" },
+            RefusalCase { "notWritable",
+                [](const fs::path& cache) {
+                    fs::create_directories(cache);
+                    ::chmod(cache.c_str(), 0500);
+                    return ::geteuid() != 0 || dropFileCapabilities();
+                },
+                "cannot be written" },
+            RefusalCase { "notAFolder",
+                [](const fs::path& cache) {
+                    fs::create_directories(cache.parent_path());
+                    writeText(cache, "a file");
+                    return true;
+                },
+                "is not a folder" }),
+        [](const auto& info) { return std::string(info.param.name); });
+
+    // A recording that merely goes, as at the program's end, stays whole; discard removes it.
+    TEST_F(StorageTest, DestroyedRecordingKeepsAReadableFileAndDiscardRemovesIt)
+    {
+        fs::path kept;
+        {
+            auto file = recordingOf(30000);
+            kept = file->path();
+        }
+        WavContents wav = readWav(kept);
+        EXPECT_EQ(wav.frames(), 30000);
+        EXPECT_GT(toneShare(wav, 440), 0.9);
+
+        auto file = recordingOf(100);
+        const fs::path discarded = file->path();
+        file->discard();
+        EXPECT_FALSE(fs::exists(discarded));
+        EXPECT_TRUE(fs::exists(kept));
+    }
+
+    struct NameCase {
+        std::size_t length;
+        FileSave::Method method;
+    };
+
+    class NameLengthTest : public StorageTest, public testing::WithParamInterface<NameCase> { };
+
+    TEST_P(NameLengthTest, SavesAnyNameThatFitsAndNothingIsLeftBeside)
+    {
+        const fs::path target = folder / "saved" / std::string(GetParam().length, 'n');
+        fs::create_directories(target.parent_path());
+        writeText(target, "earlier take");
+        auto file = recordingOf(4410);
+        ASSERT_EQ(file->saveTo(target, GetParam().method), Error::None) << file->lastErrorText();
+        EXPECT_EQ(file->lastErrorText(), "");
+        EXPECT_EQ(readWav(target).frames(), 4410);
+        EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1);
+        // A saved file is the user's, with the mode a new file of theirs gets, not the cache's 0600.
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        struct stat status { };
+        ASSERT_EQ(::stat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Lengths, NameLengthTest,
+        testing::Values(NameCase { 1, FileSave::Method::LinkOrCopy }, NameCase { 200, FileSave::Method::LinkOrCopy },
+            NameCase { 250, FileSave::Method::LinkOrCopy }, NameCase { 255, FileSave::Method::LinkOrCopy },
+            NameCase { 1, FileSave::Method::Copy }, NameCase { 200, FileSave::Method::Copy },
+            NameCase { 250, FileSave::Method::Copy }, NameCase { 255, FileSave::Method::Copy }),
+        [](const auto& info) {
+            return std::to_string(info.param.length)
+                + (info.param.method == FileSave::Method::Copy ? "_copied" : "_linked");
+        });
+
+    TEST_F(StorageTest, NameOfMoreThan255BytesIsRefusedAsTooLong)
+    {
+        const fs::path saved = folder / "saved";
+        fs::create_directories(saved);
+        auto file = recordingOf(4410);
+        for (FileSave::Method method : { FileSave::Method::LinkOrCopy, FileSave::Method::Copy }) {
+            EXPECT_EQ(file->saveTo(saved / std::string(256, 'n'), method), Error::FileNotSaved);
+            EXPECT_EQ(file->lastErrorText(), "File name too long");
+        }
+        EXPECT_TRUE(fs::is_empty(saved));
+    }
+
+    // Each case runs in a child of its own: it changes the process (limits, capabilities, mounts).
+    struct FailureCase {
+        const char* name;
+        // Sets the fault up and returns the recording's last error text; "skip" when it cannot.
+        std::function<std::string(const fs::path& folder)> provoke;
+        const char* expected;
+    };
+
+    // Appends until the file is refused, lifts `lift`, and saves what was written.
+    std::string recordUntilRefused(const fs::path& folder, const std::function<void()>& lift)
+    {
+        auto file = RecordingFile::create({ 44100, 2 });
+        if (!file)
+            return "not created: " + CacheFolder::problem();
+        const auto block = sine(440, 44100, 2, 4410);
+        for (int i = 0; i < 1000 && (*file)->append(block.data(), 4410); ++i) { }
+        const std::string why = (*file)->lastErrorText();
+        lift();
+        const std::uint64_t counted = (*file)->frames();
+        if ((*file)->saveTo(folder / "kept.wav") != Error::None)
+            return why + "; save failed: " + (*file)->lastErrorText();
+        const auto saved = std::uint64_t(readWav(folder / "kept.wav").frames());
+        // The last, partly written block may be in the file without being counted.
+        const bool whole = counted > 0 && saved >= counted && saved < counted + 4410;
+        return why + (whole ? "; saved whole" : "; saved " + std::to_string(saved) + " of " + std::to_string(counted));
+    }
+
+    class FailureTextTest : public StorageTest, public testing::WithParamInterface<FailureCase> { };
+
+    TEST_P(FailureTextTest, SaysWhyInWords)
+    {
+        const std::string result = inChild([&] {
+            CacheFolder::relocate();
+            return GetParam().provoke(folder.path());
+        });
+        if (result == "skip")
+            GTEST_SKIP() << "that fault cannot be made here";
+        EXPECT_EQ(result, GetParam().expected);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Faults, FailureTextTest,
+        testing::Values(FailureCase { "missingFolder",
+                            [](const fs::path& folder) {
+                                auto file = RecordingFile::create({ 44100, 2 });
+                                (*file)->saveTo(folder / "gone" / "take.wav");
+                                return (*file)->lastErrorText();
+                            },
+                            "No such folder" },
+            FailureCase { "readOnlyFolder",
+                [](const fs::path& folder) -> std::string {
+                    fs::create_directories(folder / "locked");
+                    ::chmod((folder / "locked").c_str(), 0555);
+                    if (::geteuid() == 0 && !dropFileCapabilities())
+                        return "skip";
+                    auto file = RecordingFile::create({ 44100, 2 });
+                    (*file)->saveTo(folder / "locked" / "take.wav");
+                    return (*file)->lastErrorText();
+                },
+                "Permission denied" },
+            FailureCase { "fileSizeLimit",
+                [](const fs::path& folder) {
+                    ::signal(SIGXFSZ, SIG_IGN);
+                    rlimit limit {};
+                    ::getrlimit(RLIMIT_FSIZE, &limit);
+                    const rlimit small { 300000, limit.rlim_max };
+                    ::setrlimit(RLIMIT_FSIZE, &small);
+                    return recordUntilRefused(folder, [&] { ::setrlimit(RLIMIT_FSIZE, &limit); });
+                },
+                "File too large; saved whole" },
+            FailureCase { "fullDisk",
+                [](const fs::path& folder) -> std::string {
+                    if (!mountPrivateTmpfs(folder / "cache", "size=512k"))
+                        return "skip";
+                    return recordUntilRefused(folder, [] {});
+                },
+                "No space left on device; saved whole" }),
+        [](const auto& info) { return std::string(info.param.name); });
+
+    // A copy stopped by a signal leaves the target as it was and no temporary beside it.
+    TEST_F(StorageTest, InterruptedCopyFailsAndLeavesTheTargetAlone)
+    {
+        const fs::path saved = folder / "saved";
+        fs::create_directories(saved);
+        writeText(saved / "take.wav", "earlier take");
+        const std::string result = inChild([&]() -> std::string {
+            auto file = recordingOf(44100);
+            // Another file system where one can be made, else the copy is forced.
+            const bool otherFileSystem = mountPrivateTmpfs(saved, "size=4m");
+            if (otherFileSystem)
+                writeText(saved / "take.wav", "earlier take");
+            ::signal(SIGTERM, [](int) { interruptSaves(); });
+            ::raise(SIGTERM);
+            const Error error = file->saveTo(
+                saved / "take.wav", otherFileSystem ? FileSave::Method::LinkOrCopy : FileSave::Method::Copy);
+            const auto left = std::distance(fs::directory_iterator(saved), fs::directory_iterator());
+            return errorLabel(error) + "|" + file->lastErrorText() + "|" + readText(saved / "take.wav") + "|"
+                + std::to_string(left);
+        });
+        EXPECT_EQ(result, "MCIERR_FILE_NOT_SAVED (286)|The save was interrupted.|earlier take|1");
     }
 
     // Chunk images: (bytes, expected data chunk size).

@@ -1,17 +1,20 @@
 // `cmake --install` of this build into a fresh prefix, and what a user then has: the program, its
 // private libraries and GlassPane.ocx that resolve inside the installed tree (never in the build
 // folder), a control the host finds without registration, a valid desktop entry whose program
-// and icon exist, and man pages.
+// and icon exist, man pages, and a program that obeys none of the test-only program's switches.
 #include "Guids.h"
 #include "com/ComponentRegistry.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 // Readable failure messages; QString lives in the global namespace, where gtest looks for this.
@@ -110,9 +113,8 @@ TEST_F(Installed, ProgramsRuntimeAndControlAreInTheirPlaces)
         QFileInfo file(privateLibs() + u'/' + QLatin1String(library));
         EXPECT_TRUE(file.isFile() && !file.isSymLink()) << file.filePath().toStdString();
     }
-    // Nothing else: no test, benchmark or tool of the build reaches a user's PATH.
+    // Nothing else: no test, benchmark, tool or library of the build reaches a user's PATH.
     QStringList expected = programs();
-    expected << QStringLiteral("GlassPane.ocx");
     expected.sort();
     EXPECT_EQ(QDir(bin()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name), expected);
 }
@@ -144,15 +146,38 @@ TEST_F(Installed, EveryBinaryFindsItsLibrariesInsideTheInstalledTree)
     }
 }
 
-// An unregistered control is looked up in the program's folder. The installed program's folder
-// leads to the real file, and the installed registration tool loads it from there with the
-// installed runtime alone and records the real file as its server.
-TEST_F(Installed, ControlIsFoundBesideTheProgramAndRegistersFromTheTree)
+// An unregistered control is looked up beside the program and in its private library folder: the
+// installed program loads the real file from there, with no link in the user's PATH, and the
+// installed registration tool loads it with the installed runtime alone and records the real file
+// as its server.
+TEST_F(Installed, ControlIsFoundInThePrivateFolderAndRegistersFromTheTree)
 {
     const QString control = privateLibs() + QStringLiteral("/GlassPane.ocx");
-    const QFileInfo besideProgram(bin() + QStringLiteral("/GlassPane.ocx"));
-    ASSERT_TRUE(besideProgram.exists()) << besideProgram.filePath().toStdString();
-    EXPECT_EQ(besideProgram.canonicalFilePath(), control);
+    EXPECT_FALSE(QFileInfo::exists(bin() + QStringLiteral("/GlassPane.ocx")));
+    {
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        QProcessEnvironment environment = userEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(bin() + QStringLiteral("/tonvale"), {});
+        ASSERT_TRUE(program.waitForStarted(-1));
+        const QString maps = QStringLiteral("/proc/%1/maps").arg(program.processId());
+        bool loaded = false;
+        for (int i = 0; i < 200 && !loaded && program.state() == QProcess::Running; ++i) {
+            loaded = readAll(maps).contains(control);
+            if (!loaded)
+                program.waitForFinished(50);
+        }
+        program.terminate();
+        program.waitForFinished(-1);
+        EXPECT_TRUE(loaded) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    }
 
     if (!TONVALE_HAS_REGSVR)
         GTEST_SKIP() << "no tonvale-regsvr in this build";
@@ -161,7 +186,7 @@ TEST_F(Installed, ControlIsFoundBesideTheProgramAndRegistersFromTheTree)
     QProcessEnvironment environment = userEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
     const Outcome registration
-        = run(bin() + QStringLiteral("/tonvale-regsvr"), { besideProgram.filePath() }, environment);
+        = run(bin() + QStringLiteral("/tonvale-regsvr"), { control }, environment);
     ASSERT_EQ(registration.exitCode, 0) << registration.out.toStdString() << registration.err.toStdString();
 
     tv::com::ComponentRegistry registry(home.path() + QStringLiteral("/tonvale/registry.json"));
@@ -232,6 +257,76 @@ TEST_F(Installed, ManPagesAreCompressedAndFormatCleanly)
         EXPECT_TRUE(formatted.err.trimmed().isEmpty()) << formatted.err.toStdString();
         EXPECT_TRUE(formatted.out.contains(QLatin1String("NAME"))) << formatted.out.left(200).toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The switches of tonvale-testable. In a user's environment they would silently change what the
+// program does (a dialog answered "cancel" discards every recording), so the installed program
+// must not even contain their names.
+const QStringList testSwitches { QStringLiteral("TONVALE_AUDIO"), QStringLiteral("TONVALE_SAVE_AS"),
+    QStringLiteral("TONVALE_STATE_FILE") };
+
+TEST_F(Installed, ProgramHoldsNoTestSwitch)
+{
+    QStringList files { bin() + QStringLiteral("/tonvale") };
+    for (const QFileInfo& file : QDir(privateLibs()).entryInfoList(QDir::Files))
+        files << file.filePath();
+    for (const QString& path : files) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QByteArray bytes = file.readAll();
+        for (const QString& name : testSwitches)
+            EXPECT_FALSE(bytes.contains(name.toLatin1())) << path.toStdString() << " holds " << name.toStdString();
+    }
+}
+
+// Both programs run side by side with every switch set: the test-only one writes its state file,
+// so the switches are in force; the installed one, given as long, writes none.
+TEST_F(Installed, ProgramIgnoresTheSwitchesInItsEnvironment)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const auto start = [&](QProcess& process, const QString& program, const QString& stateFile) {
+        QProcessEnvironment environment = userEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+        environment.insert(QStringLiteral("TONVALE_AUDIO"), QStringLiteral("simulated"));
+        environment.insert(QStringLiteral("TONVALE_SAVE_AS"), QStringLiteral("cancel"));
+        environment.insert(QStringLiteral("TONVALE_STATE_FILE"), stateFile);
+        process.setProcessEnvironment(environment);
+        process.start(program, {});
+        return process.waitForStarted();
+    };
+    const QString shippedState = home.filePath(QStringLiteral("shipped.log"));
+    const QString testableState = home.filePath(QStringLiteral("testable.log"));
+    QProcess shipped;
+    QProcess testable;
+    ASSERT_TRUE(start(shipped, bin() + QStringLiteral("/tonvale"), shippedState));
+    ASSERT_TRUE(start(testable, QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale-testable"), testableState));
+
+    QElapsedTimer waited;
+    waited.start();
+    while (!readAll(testableState).contains(QLatin1String("iRecordState 1")) && waited.elapsed() < 20000)
+        QThread::msleep(20);
+    EXPECT_TRUE(readAll(testableState).contains(QLatin1String("iRecordState 1"))) << "the control never started";
+    EXPECT_EQ(shipped.state(), QProcess::Running);
+
+    for (QProcess* process : { &shipped, &testable }) {
+        ::kill(pid_t(process->processId()), SIGTERM);
+        if (!process->waitForFinished(10000)) {
+            process->kill();
+            process->waitForFinished();
+        }
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 128 + SIGTERM);
+    }
+    EXPECT_FALSE(QFileInfo::exists(shippedState));
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/cache/tonvale")))
+        << "the installed program recorded or saved something";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Converting a WAV file to MP3: the open dialog and its cancel, the old output cleared first, the
 // encoder looked up beside the program and then on PATH, the message when there is none, and the
-// encoder started with the WAV path as one argument (a stand-in encoder that writes down its
-// argument, and the real lame).
+// encoder started with the WAV path and the cleared MP3 name as its two arguments (a stand-in
+// encoder that writes down its arguments, and the real lame).
 #include "playback/Mp3Conversion.h"
 
 #include "PcmWav.h"
@@ -169,7 +169,7 @@ TEST_F(Mp3ConversionTest, WithoutAnEncoderTheOldOutputIsClearedAndTheUserTold)
     EXPECT_EQ(prompts.messageBoxes[0].title, QStringLiteral("Tonvale"));
 }
 
-TEST_F(Mp3ConversionTest, TheEncoderGetsThePathAsOneArgumentEachTime)
+TEST_F(Mp3ConversionTest, TheEncoderGetsTheWavAndTheClearedMp3NameEachTime)
 {
     const QString record = installRecordingEncoder();
     prompts.answerFileDialog(wav);
@@ -178,7 +178,8 @@ TEST_F(Mp3ConversionTest, TheEncoderGetsThePathAsOneArgumentEachTime)
     release();
     release();
 
-    const QByteArray expected = (wav + u'\n' + wav + u'\n').toUtf8();
+    const QString mp3 = wav + QStringLiteral(".mp3");
+    const QByteArray expected = (wav + u'\n' + mp3 + u'\n' + wav + u'\n' + mp3 + u'\n').toUtf8();
     ASSERT_TRUE(waitForFile(record, expected.size()));
     QFile file(record);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -196,8 +197,8 @@ TEST_F(Mp3ConversionTest, TheRealEncoderWritesAnMp3BesideTheWav)
 
     release();
 
-    // lame names its output after its input: "take 1.mp3".
-    const QString mp3 = path(QStringLiteral("my recordings/take 1.mp3"));
+    // The output is the name that was cleared before the start, not lame's own choice.
+    const QString mp3 = spaced + QStringLiteral(".mp3");
     ASSERT_TRUE(waitForFile(mp3, 200));
     QFile file(mp3);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

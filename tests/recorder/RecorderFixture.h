@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 
 class RecorderFixture : public ::testing::Test {
-protected:
+public:
     RecorderFixture()
     {
         clockNow = QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0));

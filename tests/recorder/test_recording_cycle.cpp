@@ -171,7 +171,7 @@ TEST_F(RecorderFixture, SaveWritesTheChosenNameAndConfirmsAfterwards)
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".wav")));
     EXPECT_EQ(commands(),
         (std::vector<std::string> {
-            "stop capture", "save capture \"" + target.toStdString() + "\"", "close capture" }));
+            "status capture mode", "stop capture", "save capture \"" + target.toStdString() + "\"", "close capture" }));
     EXPECT_EQ(state.sLastSaveFile, target);
     EXPECT_EQ(module.gbAutoRecLast, tonvale::False);
     EXPECT_EQ(state.iRecordState, MainWindowState::Idle);

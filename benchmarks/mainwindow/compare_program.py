@@ -1,0 +1,353 @@
+#!/usr/bin/env python3
+"""The real program against the command-line tools, driven as a user drives it.
+
+On a private Xvfb and a private PulseAudio daemon (null source and sink), the test build of the
+program (bin/tonvale-testable, which answers its save dialog with a given path and logs its state)
+records with Ctrl+Alt+R / Ctrl+Alt+S and plays with its Play button, interleaved with arecord and
+aplay on the same PCM. CPU is the sum over all threads of the program, read in nanoseconds from
+/proc/PID/task/TID/schedstat (threads that end are kept at their last reading); the peers' CPU
+and context switches come from wait4. A run whose program or peer failed is reported and left
+out. Keys go through xdotool with --delay 0.
+
+Usage: compare_program.py BUILD_DIR [SECONDS] [--plays N]
+Prints one line per figure; lines with "ratio" are comparisons (goal <= 1.0).
+"""
+import argparse
+import glob
+import os
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import wave
+
+RATE, CHANNELS = 44100, 2
+# The Play button, in window coordinates.
+PLAY_BUTTON = (169, 134)
+
+
+def fail(message):
+    print(message, file=sys.stderr)
+    sys.exit(1)
+
+
+class Services:
+    def __init__(self, work):
+        self.work = work
+        self.processes = []
+
+    def start(self):
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-noreset", "-nolisten", "tcp",
+                                 "-screen", "0", "1024x768x24"], pass_fds=(write_fd,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        self.processes.append(xvfb)
+        with os.fdopen(read_fd) as displays:
+            display = displays.readline().strip()
+        if not display:
+            fail("Xvfb did not start")
+        self.display = ":" + display
+
+        pulse = os.path.join(self.work, "pulse")
+        os.makedirs(pulse)
+        socket = os.path.join(pulse, "pa.sock")
+        env = dict(os.environ, HOME=pulse, XDG_RUNTIME_DIR=pulse)
+        self.processes.append(subprocess.Popen(
+            ["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--use-pid-file=no",
+             "-L", f"module-native-protocol-unix auth-anonymous=1 socket={socket}",
+             "-L", "module-null-sink sink_name=testsink rate=44100 channels=2",
+             "-L", "module-null-source source_name=testsrc rate=44100 channels=2 max_latency_msec=20"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        for _ in range(200):
+            if os.path.exists(socket):
+                break
+            time.sleep(0.02)
+        else:
+            fail("PulseAudio did not start")
+        self.pulse_server = "unix:" + socket
+        plugins = glob.glob("/usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so") + \
+            glob.glob("/usr/lib/alsa-lib/libasound_module_pcm_pulse.so")
+        if not plugins:
+            fail("the PulseAudio ALSA plugin (libasound2-plugins) is not installed")
+        self.alsa_config = os.path.join(self.work, "asound.conf")
+        with open(self.alsa_config, "w") as config:
+            config.write(f'pcm_type.pulse {{ lib "{plugins[0]}" }}\n'
+                         'pcm.!default { type asym capture.pcm "source" playback.pcm "sink" }\n'
+                         'pcm.source { type pulse device "testsrc" }\n'
+                         'pcm.sink { type pulse device "testsink" }\n')
+        # Playback ends on time only while someone reads the sink's monitor.
+        self.processes.append(subprocess.Popen(
+            ["parec", "-d", "testsink.monitor", "--latency-msec=20"], env=self.env(),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+
+    def env(self, **extra):
+        env = dict(os.environ, DISPLAY=self.display, PULSE_SERVER=self.pulse_server,
+                   ALSA_CONFIG_PATH=self.alsa_config, QT_QPA_PLATFORM="xcb")
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(extra)
+        return env
+
+    def stop(self):
+        for process in reversed(self.processes):
+            process.terminate()
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+
+
+def thread_cpu_ns(pid, seen):
+    """Updates seen (tid -> ns on CPU) from every live thread and returns the total."""
+    for stat in glob.glob(f"/proc/{pid}/task/*/schedstat"):
+        try:
+            with open(stat) as source:
+                seen[stat] = int(source.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass
+    return sum(seen.values())
+
+
+def context_switches(pid, seen):
+    for status in glob.glob(f"/proc/{pid}/task/*/status"):
+        try:
+            with open(status) as source:
+                total = 0
+                for line in source:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+                seen[status] = total
+        except OSError:
+            pass
+    return sum(seen.values())
+
+
+def run_peer(arguments, env):
+    """Runs a peer to its end; returns (cpu seconds, context switches, wall seconds, ok)."""
+    begun = time.monotonic()
+    process = subprocess.Popen(arguments, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    wall = time.monotonic() - begun
+    return usage.ru_utime + usage.ru_stime, usage.ru_nvcsw + usage.ru_nivcsw, wall, process.returncode == 0
+
+
+class Program:
+    def __init__(self, build, services, work):
+        self.work = work
+        self.state = os.path.join(work, "state")
+        self.saved = os.path.join(work, "saved.wav")
+        self.cache = os.path.join(work, "cache")
+        program = os.path.join(build, "bin", "tonvale-testable")
+        if not os.path.exists(program):
+            fail(f"{program} is not built (configure with -DTONVALE_TESTS=ON)")
+        env = services.env(HOME=os.path.join(work, "home"), XDG_CACHE_HOME=self.cache,
+                           XDG_CONFIG_HOME=os.path.join(work, "config"),
+                           TONVALE_SAVE_AS=self.saved, TONVALE_STATE_FILE=self.state)
+        os.makedirs(env["HOME"])
+        self.env = services.env()
+        self.process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wait_for(lambda: "window" in self.log())
+        window = next(line.split()[1] for line in self.log().splitlines() if line.startswith("window"))
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=self.env,
+                                  capture_output=True, text=True).stdout
+        values = dict(line.split("=", 1) for line in geometry.split())
+        self.origin = (int(values["X"]), int(values["Y"]))
+
+    def log(self):
+        try:
+            with open(self.state) as source:
+                return source.read()
+        except FileNotFoundError:
+            return ""
+
+    def wait_for(self, test, limit=20.0):
+        until = time.monotonic() + limit
+        while not test():
+            if self.process.poll() is not None:
+                fail(f"the program ended with status {self.process.returncode}; its log:\n{self.log()}")
+            if time.monotonic() > until:
+                fail("timed out; the program's log:\n" + self.log())
+            time.sleep(0.0005)
+
+    def key(self, keys):
+        subprocess.run(["xdotool", "key", "--delay", "0", keys], env=self.env, check=True)
+
+    def click(self, at):
+        x, y = self.origin[0] + at[0], self.origin[1] + at[1]
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "--delay", "0", "1"], env=self.env, check=True)
+
+    def recordings(self):
+        return set(glob.glob(os.path.join(self.cache, "tonvale", "*.wav")))
+
+    def stop(self):
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+
+
+def settled_frames(path):
+    """Frames in a recording file, read only once its size holds still on a whole frame, so a
+    write in progress is never taken for captured sound."""
+    last = -1
+    while True:
+        try:
+            with open(path, "rb") as source:
+                head = source.read(4096)
+                size = os.fstat(source.fileno()).st_size
+        except FileNotFoundError:
+            return 0
+        at = head.find(b"data")
+        data = max(0, size - (at + 8)) if at >= 0 else 0
+        if size == last and data % (2 * CHANNELS) == 0:
+            return data // (2 * CHANNELS)
+        last = size
+        time.sleep(0.0002)
+
+
+def write_wav(path, seconds):
+    with wave.open(path, "wb") as out:
+        out.setnchannels(CHANNELS)
+        out.setsampwidth(2)
+        out.setframerate(RATE)
+        frame = struct.pack("<hh", 1000, -1000)
+        out.writeframes(frame * int(RATE * seconds))
+
+
+def line(name, values, unit):
+    print(f"{name}: median {statistics.median(values):.3f} {unit} (min {min(values):.3f}, max {max(values):.3f}, n={len(values)})")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("seconds", nargs="?", type=float, default=20)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--plays", type=int, default=20, help="plays in a row for the worst-case check")
+    parser.add_argument("--play-seconds", type=float, default=3)
+    args = parser.parse_args()
+    for tool in ("Xvfb", "pulseaudio", "parec", "xdotool", "arecord", "aplay"):
+        if not shutil.which(tool):
+            fail(f"{tool} is not installed")
+
+    work = tempfile.mkdtemp(prefix="tonvale-program.")
+    services = Services(work)
+    program = None
+    try:
+        services.start()
+        env = services.env()
+        # The first stream after the daemon starts stalls for a while; keep that out of the figures.
+        subprocess.run(["arecord", "-q", "-D", "default", "-f", "S16_LE", "-r", "44100", "-c", "2", "-d", "1",
+                        "/dev/null"], env=env)
+        program = Program(os.path.abspath(args.build), services, work)
+        time.sleep(0.5)
+
+        record_ratio, ours_rec, theirs_rec, hotkey, to_dialog = [], [], [], [], []
+        play_ratio, ours_play, theirs_play, our_wakeups, their_wakeups = [], [], [], [], []
+        long_file = os.path.join(work, "long.wav")
+        write_wav(long_file, args.seconds)
+        for run in range(args.runs):
+            # Recording: Ctrl+Alt+R, SECONDS, Ctrl+Alt+S; the save dialog answers itself.
+            before = program.recordings()
+            seen = {}
+            start_cpu = thread_cpu_ns(program.process.pid, seen)
+            program.key("ctrl+alt+r")
+            pressed = time.monotonic()
+            program.wait_for(lambda: program.recordings() - before)
+            (path,) = program.recordings() - before
+            program.wait_for(lambda: settled_frames(path) > 0)
+            grown = time.monotonic()
+            hotkey.append((grown - pressed - settled_frames(path) / RATE) * 1000)
+            time.sleep(max(0.0, args.seconds - (time.monotonic() - pressed)))
+            dialogs = program.log().count("dialog")
+            program.key("ctrl+alt+s")
+            stopped = time.monotonic()
+            program.wait_for(lambda: program.log().count("dialog") > dialogs)
+            to_dialog.append((time.monotonic() - stopped) * 1000)
+            program.wait_for(lambda: os.path.exists(program.saved) and not (program.recordings() - before))
+            ours = (thread_cpu_ns(program.process.pid, seen) - start_cpu) / 1e9
+            cpu, _, wall, ok = run_peer(["arecord", "-q", "-D", "default", "-f", "S16_LE", "-r", "44100", "-c", "2",
+                                         "-d", str(int(args.seconds)), os.path.join(work, "arecord.wav")], env)
+            if not ok or wall < args.seconds * 0.9:
+                print(f"run {run + 1}: arecord failed or ended early ({wall:.2f} s); left out", file=sys.stderr)
+            else:
+                ours_rec.append(ours)
+                theirs_rec.append(cpu)
+                record_ratio.append(ours / max(cpu, 1e-6))
+
+            # Playback of a SECONDS-long file through the Play button (the last saved name).
+            shutil.copyfile(long_file, program.saved)
+            seen, switches = {}, {}
+            start_cpu = thread_cpu_ns(program.process.pid, seen)
+            start_switches = context_switches(program.process.pid, switches)
+            threads = len(os.listdir(f"/proc/{program.process.pid}/task"))
+            begun = time.monotonic()
+            program.click(PLAY_BUTTON)
+            program.wait_for(lambda: len(os.listdir(f"/proc/{program.process.pid}/task")) > threads, 5)
+            while len(os.listdir(f"/proc/{program.process.pid}/task")) > threads:
+                thread_cpu_ns(program.process.pid, seen)
+                context_switches(program.process.pid, switches)
+                if time.monotonic() - begun > args.seconds * 2 + 10:
+                    fail("the playback did not end")
+                time.sleep(0.05)
+            wall = time.monotonic() - begun
+            ours = (sum(seen.values()) - start_cpu) / 1e9
+            ours_switches = (sum(switches.values()) - start_switches) / wall
+            cpu, peer_switches, peer_wall, ok = run_peer(["aplay", "-q", "-D", "default", long_file], env)
+            if not ok or peer_wall < args.seconds * 0.9 or wall < args.seconds * 0.9:
+                print(f"run {run + 1}: a playback failed or ended early (ours {wall:.2f} s, aplay {peer_wall:.2f} s); "
+                      "left out", file=sys.stderr)
+            else:
+                ours_play.append(ours)
+                theirs_play.append(cpu)
+                play_ratio.append(ours / max(cpu, 1e-6))
+                our_wakeups.append(ours_switches)
+                their_wakeups.append(peer_switches / peer_wall)
+
+        # Many short plays in a row: the worst shows a play that spins.
+        short_file = os.path.join(work, "short.wav")
+        write_wav(short_file, args.play_seconds)
+        worst = []
+        for _ in range(args.plays):
+            shutil.copyfile(short_file, program.saved)
+            seen = {}
+            start_cpu = thread_cpu_ns(program.process.pid, seen)
+            threads = len(os.listdir(f"/proc/{program.process.pid}/task"))
+            program.click(PLAY_BUTTON)
+            program.wait_for(lambda: len(os.listdir(f"/proc/{program.process.pid}/task")) > threads, 5)
+            while len(os.listdir(f"/proc/{program.process.pid}/task")) > threads:
+                thread_cpu_ns(program.process.pid, seen)
+                time.sleep(0.05)
+            worst.append((sum(seen.values()) - start_cpu) / 1e9)
+            time.sleep(0.2)
+
+        if not record_ratio or not play_ratio:
+            fail("no run had both the program and its peer succeed")
+        print(f"recording CPU ratio (tonvale / arecord, {args.seconds:.0f} s): {statistics.median(record_ratio):.2f} (goal <= 1.0)")
+        print(f"playback CPU ratio (tonvale / aplay, {args.seconds:.0f} s): {statistics.median(play_ratio):.2f} (goal <= 1.0)")
+        print(f"playback wake-up ratio (tonvale / aplay): {statistics.median(our_wakeups) / max(statistics.median(their_wakeups), 1e-6):.2f} (goal <= 1.0)")
+        line("tonvale CPU to record", ours_rec, "s")
+        line("arecord CPU to record", theirs_rec, "s")
+        line("tonvale CPU to play", ours_play, "s")
+        line("aplay CPU to play", theirs_play, "s")
+        line("tonvale wake-ups per second while playing", our_wakeups, "/s")
+        line("aplay wake-ups per second while playing", their_wakeups, "/s")
+        line("Ctrl+Alt+R to the first captured sample", hotkey, "ms")
+        line("Ctrl+Alt+S to the save dialog", to_dialog, "ms")
+        print(f"worst CPU of {args.plays} plays of {args.play_seconds:.0f} s: {max(worst):.3f} s "
+              f"(median {statistics.median(worst):.3f} s)")
+    finally:
+        if program:
+            program.stop()
+        services.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,31 @@
+// The other side of the remote control: a short-lived process (tonvale --record, --stop, --toggle,
+// --status) that finds the running instance on the session bus and calls it.
+#pragma once
+
+#include <QDBusConnection>
+#include <QString>
+#include <cstdint>
+#include <expected>
+
+namespace tonvale {
+
+struct RemoteStatus {
+    QString state;
+    std::int32_t elapsedSeconds = 0;
+};
+
+class RemoteClient {
+public:
+    explicit RemoteClient(QDBusConnection bus);
+
+    // Whether an instance owns the remote-control name.
+    bool instanceRunning() const;
+    // Calls Record, Stop or Toggle; the error is the bus's message.
+    std::expected<void, QString> call(const QString& method) const;
+    std::expected<RemoteStatus, QString> status() const;
+
+private:
+    QDBusConnection m_bus;
+};
+
+} // namespace tonvale

@@ -1,0 +1,244 @@
+// The save of a finished recording: hard link or copy, a short temporary name, one rename.
+#include "FileSave.h"
+
+#include "SaveInterruption.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace tv::mci {
+
+namespace {
+
+    namespace fs = std::filesystem;
+
+    constexpr std::size_t chunkBytes = 1 << 20;
+    constexpr int nameAttempts = 16;
+
+    std::string describe(int error)
+    {
+        const char* text = ::strerrordesc_np(error);
+        return text ? text : "error " + std::to_string(error);
+    }
+
+    // Short, so that it fits beside a target whose name already takes all 255 bytes' worth.
+    std::string temporaryName()
+    {
+        static thread_local std::mt19937 random(std::random_device {}());
+        static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        std::string name = ".tv-";
+        for (int i = 0; i < 6; ++i)
+            name += letters[random() % (sizeof letters - 1)];
+        return name;
+    }
+
+    // A saved file gets the mode a new file of the user would get; the cache file itself is 0600.
+    mode_t savedMode()
+    {
+        std::ifstream status("/proc/self/status");
+        std::string key;
+        while (status >> key) {
+            if (key == "Umask:") {
+                unsigned mask = 022;
+                status >> std::oct >> mask;
+                return 0666 & ~mode_t(mask);
+            }
+            status.ignore(4096, '\n');
+        }
+        return 0644;
+    }
+
+    class Descriptor {
+    public:
+        explicit Descriptor(int fd = -1)
+            : m_fd(fd)
+        {
+        }
+        ~Descriptor() { reset(); }
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+        int get() const { return m_fd; }
+        void reset(int fd = -1)
+        {
+            if (m_fd >= 0)
+                ::close(m_fd);
+            m_fd = fd;
+        }
+        int release() { return std::exchange(m_fd, -1); }
+
+    private:
+        int m_fd;
+    };
+
+    bool writeAll(int fd, const char* data, std::size_t size)
+    {
+        while (size > 0) {
+            ssize_t n = ::write(fd, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
+            if (n == 0) {
+                errno = EIO;
+                return false;
+            }
+            data += n;
+            size -= std::size_t(n);
+        }
+        return true;
+    }
+
+    // 0, or the errno that stopped the copy; -1 when saves were interrupted.
+    int copyContents(int from, int to)
+    {
+        std::vector<char> buffer(chunkBytes);
+        off_t offset = 0;
+        while (true) {
+            if (savesInterrupted())
+                return -1;
+            ssize_t n = ::pread(from, buffer.data(), buffer.size(), offset);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return errno;
+            if (n == 0)
+                return 0;
+            if (!writeAll(to, buffer.data(), std::size_t(n)))
+                return errno;
+            offset += n;
+        }
+    }
+
+    bool cannotLink(int error)
+    {
+        return error == EXDEV || error == EPERM || error == EOPNOTSUPP || error == EMLINK || error == ENOSYS;
+    }
+
+    bool noUnnamedFiles(int error)
+    {
+        return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+    }
+
+    // Gives the unnamed file `fd` a temporary name in `folder`; the name, or empty with errno set.
+    std::string nameUnnamed(int fd, int folder)
+    {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        for (int attempt = 0; attempt < nameAttempts; ++attempt) {
+            std::string name = temporaryName();
+            if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
+                return name;
+            // Without CAP_DAC_READ_SEARCH an empty path is refused; the /proc link works for anyone.
+            if (errno == ENOENT || errno == EPERM)
+                if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                    return name;
+            if (errno != EEXIST)
+                return {};
+        }
+        errno = EEXIST;
+        return {};
+    }
+
+    // A named temporary where the file system has no unnamed files.
+    int openNamed(int folder, std::string& name)
+    {
+        for (int attempt = 0; attempt < nameAttempts; ++attempt) {
+            name = temporaryName();
+            int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            if (fd >= 0 || errno != EEXIST)
+                return fd;
+        }
+        errno = EEXIST;
+        return -1;
+    }
+
+    Error failed(std::string& reason, std::string text)
+    {
+        reason = std::move(text);
+        return Error::FileNotSaved;
+    }
+
+    Error renameIntoPlace(int folder, const std::string& temporary, const std::string& name, std::string& reason)
+    {
+        if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+            const int error = errno;
+            ::unlinkat(folder, temporary.c_str(), 0);
+            return failed(reason, describe(error));
+        }
+        // rename() leaves both names when they already were links to one file.
+        ::unlinkat(folder, temporary.c_str(), 0);
+        ::fsync(folder);
+        return Error::None;
+    }
+
+} // namespace
+
+Error FileSave::put(const fs::path& source, const fs::path& requested, std::string& reason, Method method)
+{
+    std::error_code error;
+    const fs::path target = fs::absolute(requested, error);
+    if (error || !target.has_filename())
+        return failed(reason, "No file name");
+    const std::string name = target.filename().string();
+
+    Descriptor folder(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return failed(reason, errno == ENOENT ? "No such folder" : describe(errno));
+    Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0 || ::fsync(in.get()) != 0)
+        return failed(reason, describe(errno));
+
+    if (method == Method::LinkOrCopy) {
+        struct stat status { };
+        if (const mode_t mode = savedMode(); ::fstat(in.get(), &status) != 0 || (status.st_mode & 07777) != mode)
+            ::fchmod(in.get(), mode);
+        for (int attempt = 0; attempt < nameAttempts; ++attempt) {
+            const std::string temporary = temporaryName();
+            if (::linkat(AT_FDCWD, source.c_str(), folder.get(), temporary.c_str(), 0) == 0)
+                return renameIntoPlace(folder.get(), temporary, name, reason);
+            if (errno == EEXIST)
+                continue;
+            if (!cannotLink(errno))
+                return failed(reason, describe(errno));
+            break;
+        }
+    }
+
+    // Another file system: copy, then name and rename.
+    std::string temporary;
+    Descriptor out(::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (out.get() < 0 && noUnnamedFiles(errno))
+        out.reset(openNamed(folder.get(), temporary));
+    if (out.get() < 0)
+        return failed(reason, describe(errno));
+    const auto dropNamed = [&] {
+        if (!temporary.empty())
+            ::unlinkat(folder.get(), temporary.c_str(), 0);
+    };
+    int copyError = copyContents(in.get(), out.get());
+    if (copyError == 0 && ::fsync(out.get()) != 0)
+        copyError = errno;
+    if (copyError != 0) {
+        dropNamed();
+        return failed(reason, copyError < 0 ? "The save was interrupted." : describe(copyError));
+    }
+    if (temporary.empty()) {
+        temporary = nameUnnamed(out.get(), folder.get());
+        if (temporary.empty())
+            return failed(reason, describe(errno));
+    }
+    if (::close(out.release()) != 0) {
+        const int closeError = errno;
+        dropNamed();
+        return failed(reason, describe(closeError));
+    }
+    return renameIntoPlace(folder.get(), temporary, name, reason);
+}
+
+} // namespace tv::mci
