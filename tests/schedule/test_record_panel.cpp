@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -307,6 +308,99 @@ TEST_F(ScheduleFixture, OpeningDisarmsAndReturnsWhenHidden)
     EXPECT_TRUE(wasModalAndDisarmed);
     EXPECT_TRUE(panel.isHidden());
     EXPECT_FALSE(host.Timer2.Enabled()); // closed unchecked: stays disarmed
+}
+
+// The user's keys go to whatever the panel has focused.
+void press(Form2& panel, Qt::Key key, int times = 1)
+{
+    for (int i = 0; i < times; ++i)
+        QTest::keyClick(panel.focusWidget(), key);
+}
+
+TEST_F(ScheduleFixture, ArmedByKeysAloneItRecords)
+{
+    std::vector<QWidget*> visited;
+    QTimer::singleShot(0, [&] {
+        panel.Text1.lineEdit()->setFocus();
+        for (int i = 0; i < 17; ++i) {
+            visited.push_back(panel.focusWidget());
+            press(panel, Qt::Key_Tab);
+        }
+        // Back at Text1: on to the start second, 1:00:05, then PM.
+        press(panel, Qt::Key_Tab, 6);
+        press(panel, Qt::Key_Up, 5);
+        press(panel, Qt::Key_Tab);
+        press(panel, Qt::Key_PageUp);
+        press(panel, Qt::Key_Up); // PM is the top end
+        // Duration 0:00:03: minutes down from 1, seconds up from 0.
+        press(panel, Qt::Key_Tab, 5);
+        press(panel, Qt::Key_PageDown, 2);
+        press(panel, Qt::Key_Tab);
+        press(panel, Qt::Key_Up, 3);
+        press(panel, Qt::Key_Tab, 3);
+        press(panel, Qt::Key_Space);
+        press(panel, Qt::Key_Return);
+    });
+    openRecordPanel(panel, host);
+
+    const std::vector<QWidget*> tabOrder = { panel.Text1.lineEdit(), panel.Text2.lineEdit(), panel.Text3.lineEdit(),
+        panel.Text4.lineEdit(), panel.VScroll1.scrollBar(), panel.VScroll2.scrollBar(), panel.VScroll3.scrollBar(),
+        panel.VScroll4.scrollBar(), panel.Text5.lineEdit(), panel.Text6.lineEdit(), panel.Text7.lineEdit(),
+        panel.VScroll5.scrollBar(), panel.VScroll6.scrollBar(), panel.VScroll7.scrollBar(), panel.Command1.button(),
+        panel.Text8.lineEdit(), panel.Check1.checkBox() };
+    EXPECT_EQ(visited, tabOrder);
+    EXPECT_TRUE(panel.isHidden());
+    EXPECT_EQ(panel.Check1.Value(), vbChecked);
+    EXPECT_EQ(host.Label6.Caption(), QStringLiteral("1:00:05 PM"));
+    EXPECT_EQ(module.glRecDuration, 3);
+    ASSERT_TRUE(host.Timer2.Enabled());
+
+    for (int second = 0; second < 8; ++second) {
+        pass(1);
+        if (host.Timer2.Enabled())
+            triggers.Timer2_Timer();
+        if (host.Timer3.Enabled())
+            triggers.Timer3_Timer();
+    }
+    EXPECT_EQ(framesOf(panel.Text8.Text()), 3 * 44100);
+    EXPECT_TRUE(prompts.messageBoxes.empty());
+}
+
+TEST_F(ScheduleFixture, EscapeClosesThePanelAsTheCloseBoxDoes)
+{
+    QTimer::singleShot(0, [&] {
+        panel.Check1.checkBox()->setFocus();
+        press(panel, Qt::Key_Space);
+        setDuration(0, 0, 0);
+        press(panel, Qt::Key_Escape); // refused: zero duration
+        press(panel, Qt::Key_Space);
+        press(panel, Qt::Key_Escape);
+    });
+    openRecordPanel(panel, host);
+    EXPECT_EQ(messages(), (std::vector<QString> { QStringLiteral("Cannot Activate with Recording Duration = 0") }));
+    EXPECT_TRUE(panel.isHidden());
+    EXPECT_FALSE(host.Timer2.Enabled());
+}
+
+TEST_F(ScheduleFixture, EveryControlTheUserCanReachHasAName)
+{
+    const std::pair<QWidget*, const char*> named[] = {
+        { panel.Text1.lineEdit(), "Start hour" },
+        { panel.VScroll1.scrollBar(), "Start hour" },
+        { panel.Text3.lineEdit(), "Start second" },
+        { panel.VScroll4.scrollBar(), "AM or PM" },
+        { panel.Text5.lineEdit(), "Duration hours" },
+        { panel.VScroll7.scrollBar(), "Duration seconds" },
+        { panel.Text8.lineEdit(), "Target file" },
+        { panel.Command1.button(), "File" },
+        { panel.Check1.checkBox(), "Activate" },
+    };
+    for (auto [widget, name] : named)
+        EXPECT_EQ(widget->accessibleName(), QString::fromLatin1(name));
+    for (QWidget* widget : panel.findChildren<QWidget*>()) {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->metaObject()->className();
+    }
 }
 
 } // namespace
