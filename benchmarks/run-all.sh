@@ -44,7 +44,7 @@ for list in "$root"/benchmarks/*/CMakeLists.txt; do
 done
 
 # The tests are configured (not built) for the test-only program, which the hot-key latency
-# script drives.
+# script and the whole-program comparison drive.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTONVALE_SANITIZE=OFF -DTONVALE_TESTS=ON \
   >"$results/configure.log" 2>&1 || { cat "$results/configure.log"; exit 1; }
 # A folder that does not build (someone's change in progress) must not stop the others.
@@ -72,7 +72,6 @@ HOME="$services/pulse" XDG_RUNTIME_DIR="$services/pulse" pulseaudio --daemonize=
 pulse_pid=$!
 for _ in $(seq 100); do [ -S "$services/pulse/pa.sock" ] && break; sleep 0.05; done
 cat >"$services/asound.conf" <<CONF
-pcm_type.pulse { lib "/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pulse.so" }
 pcm.default { type pulse }
 CONF
 # Playback ends on time only while someone reads the sink's monitor.

@@ -1,5 +1,6 @@
 #include "desktop/CommandLine.h"
 
+#include "desktop/DesktopSession.h"
 #include "desktop/RemoteClient.h"
 #include "desktop/UserSettings.h"
 
@@ -110,7 +111,8 @@ std::optional<int> CommandLine::handle(int& argc, char** argv)
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser, parser.errorText());
     if (!parser.positionalArguments().isEmpty())
-        return usageError(parser, QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
+        return usageError(
+            parser, QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
     if (parser.isSet(help)) {
         print(stdout, helpText(parser));
         return 0;
@@ -134,7 +136,8 @@ std::optional<int> CommandLine::handle(int& argc, char** argv)
             ++actions;
         }
     if (actions > 1)
-        return usageError(parser, QStringLiteral("use only one of --record, --stop, --toggle, --status, --list-devices."));
+        return usageError(
+            parser, QStringLiteral("use only one of --record, --stop, --toggle, --status, --list-devices."));
     if (parser.isSet(listDevicesOption))
         return listDevices();
 
@@ -142,7 +145,7 @@ std::optional<int> CommandLine::handle(int& argc, char** argv)
         const QString connectionName = QStringLiteral("tonvale-remote");
         std::optional<int> outcome;
         {
-            const RemoteClient client(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName));
+            const RemoteClient client(DesktopSession::sessionBus(connectionName));
             if (client.instanceRunning())
                 outcome = callInstance(client, method);
             else if (method == QLatin1String("Stop") || method == QLatin1String("Status"))

@@ -18,9 +18,9 @@ bool DesktopNotifications::available() const
     const QString name = QString::fromLatin1(serviceName);
     if (const auto owned = m_bus.interface()->isServiceRegistered(name); owned.isValid() && owned.value())
         return true;
-    const QDBusMessage activatable = m_bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
-        QStringLiteral("ListActivatableNames")));
+    const QDBusMessage activatable = m_bus.call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames")));
     return activatable.type() == QDBusMessage::ReplyMessage && !activatable.arguments().isEmpty()
         && activatable.arguments().constFirst().toStringList().contains(name);
 }

@@ -2,20 +2,32 @@
 
 #include "playback/Mp3Conversion.h"
 
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 
 namespace tonvale {
 
 DesktopSession::DesktopSession(
-    AppModule& module, MainWindowState& state, HotKeys& hotKeys, Mp3Conversion& mp3Conversion)
+    QDBusConnection bus, AppModule& module, MainWindowState& state, HotKeys& hotKeys, Mp3Conversion& mp3Conversion)
     : m_module(module)
     , m_hotKeys(hotKeys)
     , m_mp3Conversion(mp3Conversion)
-    , m_bus(QDBusConnection::sessionBus())
+    , m_bus(std::move(bus))
     , m_notifications(m_bus)
     , m_remote(state, module, hotKeys)
 {
+}
+
+QDBusConnection DesktopSession::sessionBus(const QString& name)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const bool named = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
+        || (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")));
+    if (!named)
+        return QDBusConnection(QStringLiteral("tonvale-no-session-bus"));
+    return name.isEmpty() ? QDBusConnection::sessionBus()
+                          : QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
 }
 
 DesktopSession::~DesktopSession()
@@ -27,9 +39,8 @@ DesktopSession::~DesktopSession()
 void DesktopSession::beforeLoad()
 {
     if (m_notifications.available()) {
-        m_module.notify = [this](const QString& summary, const QString& body) {
-            m_notifications.notify(summary, body);
-        };
+        m_module.notify
+            = [this](const QString& summary, const QString& body) { m_notifications.notify(summary, body); };
         m_mp3Conversion.setNotify(m_module.notify);
     }
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -37,9 +48,8 @@ void DesktopSession::beforeLoad()
     if (PortalShortcuts::offered(m_bus)) {
         m_portal = std::make_unique<PortalShortcuts>(
             m_bus, [this](std::uint8_t identifier) { m_hotKeys.HotkeyDispatch(identifier); });
-        m_portal->failed = [](const QString& reason) {
-            std::fprintf(stderr, "tonvale: %s\n", reason.toLocal8Bit().constData());
-        };
+        m_portal->failed
+            = [](const QString& reason) { std::fprintf(stderr, "tonvale: %s\n", reason.toLocal8Bit().constData()); };
         m_hotKeys.keysFromPortal = true;
     } else {
         m_hotKeys.startupNote = QString::fromLatin1(PortalShortcuts::missingNote);

@@ -16,16 +16,27 @@ class Mp3Conversion;
 
 class DesktopSession {
 public:
-    DesktopSession(AppModule& module, MainWindowState& state, HotKeys& hotKeys, Mp3Conversion& mp3Conversion);
+    // `bus` is the session bus in the program, a private one in tests.
+    DesktopSession(
+        QDBusConnection bus, AppModule& module, MainWindowState& state, HotKeys& hotKeys, Mp3Conversion& mp3Conversion);
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
+
+    // The session bus when the session names one (DBUS_SESSION_BUS_ADDRESS, or the bus socket in
+    // XDG_RUNTIME_DIR), else a connection that is not connected: the bus library's fallback of
+    // starting a bus of its own would leave a daemon behind that nobody asked for. `name` is the
+    // connection's name, "" for Qt's shared session connection.
+    static QDBusConnection sessionBus(const QString& name = {});
 
     // Before the main window loads, so that the hot-key registration knows where the keys go.
     void beforeLoad();
     // Once the window shows: takes the remote-control name (a second instance does not get it),
     // binds the portal's shortcuts and, when asked, starts a recording.
     void afterShow(bool recordNow);
+
+    // The portal's shortcuts, when this desktop's portal has them.
+    const PortalShortcuts* portalShortcuts() const { return m_portal.get(); }
 
 private:
     AppModule& m_module;

@@ -53,8 +53,8 @@ bool PortalShortcuts::offered(QDBusConnection bus)
 {
     if (!bus.isConnected())
         return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(QString::fromLatin1(serviceName),
-        QString::fromLatin1(objectPath), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QString::fromLatin1(interfaceName) << QStringLiteral("version");
     const QDBusMessage reply = bus.call(get, QDBus::Block, 3000);
     return reply.type() == QDBusMessage::ReplyMessage;
@@ -81,13 +81,17 @@ void PortalShortcuts::fail(const QString& reason)
 void PortalShortcuts::request(
     const QString& method, const QList<QVariant>& arguments, const QString& token, const char* slot)
 {
-    listenForResponse(requestPath(token), slot);
+    const QString expected = requestPath(token);
+    listenForResponse(expected, slot);
     QDBusMessage call = QDBusMessage::createMethodCall(
         QString::fromLatin1(serviceName), QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName), method);
     call.setArguments(arguments);
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, slot, method] {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, expected, slot, method] {
         watcher->deleteLater();
+        // The Response may come before the reply; then this request is over already.
+        if (m_pendingPath != expected)
+            return;
         const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
         if (reply.isError()) {
             stopListening();
@@ -95,7 +99,7 @@ void PortalShortcuts::request(
             return;
         }
         // Older portals name the request differently from the documented path.
-        if (const QString handle = reply.value().path(); !m_pendingPath.isEmpty() && handle != m_pendingPath)
+        if (const QString handle = reply.value().path(); handle != expected)
             listenForResponse(handle, slot);
     });
 }
@@ -121,8 +125,7 @@ void PortalShortcuts::stopListening()
 void PortalShortcuts::bind()
 {
     m_bus.connect(QString::fromLatin1(serviceName), QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName),
-        QStringLiteral("Activated"), this,
-        SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+        QStringLiteral("Activated"), this, SLOT(activated(QDBusMessage)));
     const QString token = nextToken();
     const QVariantMap options { { QStringLiteral("handle_token"), token },
         { QStringLiteral("session_handle_token"), QStringLiteral("tonvale_session%1").arg(m_tokens) } };
@@ -162,9 +165,15 @@ void PortalShortcuts::shortcutsBound(uint response, const QVariantMap&)
     m_bound = true;
 }
 
-void PortalShortcuts::activated(const QDBusObjectPath& session, const QString& shortcut, qulonglong, const QVariantMap&)
+void PortalShortcuts::activated(const QDBusMessage& signal)
 {
-    if (session.path() != m_session || !m_press)
+    // (o session_handle, s shortcut_id, t timestamp, a{sv} options)
+    const QList<QVariant> arguments = signal.arguments();
+    if (arguments.size() < 2)
+        return;
+    const QString session = pathText(arguments[0]);
+    const QString shortcut = arguments[1].toString();
+    if (!m_bound || session != m_session || !m_press)
         return;
     if (shortcut == recordShortcut)
         m_press(HotKeys::recordId);

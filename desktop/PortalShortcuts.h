@@ -7,6 +7,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QString>
@@ -49,7 +50,7 @@ public:
 private Q_SLOTS:
     void sessionCreated(uint response, const QVariantMap& results);
     void shortcutsBound(uint response, const QVariantMap& results);
-    void activated(const QDBusObjectPath& session, const QString& shortcut, qulonglong timestamp, const QVariantMap&);
+    void activated(const QDBusMessage& signal);
 
 private:
     // Subscribes to the Response of the request named by `token`, then calls `method`; `slot`

@@ -86,6 +86,9 @@ void ShapedForm::applyStoredDesign()
         command->hide();
     for (Timer* timer : { &Timer1, &Timer2, &Timer3 })
         timer->setInterval(1000);
+    // The schedule's ticks compare whole seconds: they must read each new second as it begins.
+    Timer2.setOnClockSeconds(true);
+    Timer3.setOnClockSeconds(true);
 
     for (const QString& failure : skinButtons.createFromStoredForm(this, tv::com::ComponentRegistry {}))
         qWarning("Tonvale: skin button not made: %s", qPrintable(failure));
@@ -229,6 +232,12 @@ void ShapedForm::setScheduleLabels(const QString& label5, const QString& label6)
 {
     Label5.setCaption(label5);
     Label6.setCaption(label6);
+}
+
+void ShapedForm::clearPlaybackFigures()
+{
+    Label1.setCaption(QString());
+    Label2.setCaption(QString());
 }
 
 void ShapedForm::setAlarmTimerEnabled(bool enabled)

@@ -54,6 +54,8 @@ public:
 
     // ScheduleHost.
     void setScheduleLabels(const QString& label5, const QString& label6) override;
+    int scheduleLabelWidth() const override { return Label6.width(); }
+    void clearPlaybackFigures() override;
     void setAlarmTimerEnabled(bool enabled) override;
     void setStopTimerEnabled(bool enabled) override;
     void showRecordButtonPicture(const QString& resourceName) override;

@@ -29,13 +29,13 @@ void finishRecordingAtExit()
 
 int main(int argc, char** argv)
 {
-    tonvale::CommandLine commandLine;
-    if (const auto status = commandLine.handle(argc, argv))
-        return *status;
-
     // Past a file-size limit a write then fails like a full disk, instead of killing the program
     // with the recording.
     std::signal(SIGXFSZ, SIG_IGN);
+
+    tonvale::CommandLine commandLine;
+    if (const auto status = commandLine.handle(argc, argv))
+        return *status;
 
     tv::forms::prepareApplication();
     QApplication application(argc, argv);
@@ -48,7 +48,6 @@ int main(int argc, char** argv)
     std::atexit(finishRecordingAtExit);
 
     tonvale::ShapedForm mainWindow;
-    tonvale::DesktopSession desktop(mainWindow.module, mainWindow.state, mainWindow.hotKeys, mainWindow.mp3Conversion);
     int endingSignal = 0;
     int mainLoopLevel = 0;
     const tonvale::SignalPipe terminations({ SIGTERM, SIGHUP, SIGINT }, [&](int signalNumber) {
@@ -62,6 +61,8 @@ int main(int argc, char** argv)
             std::exit(128 + signalNumber);
     });
 
+    tonvale::DesktopSession desktop(tonvale::DesktopSession::sessionBus(), mainWindow.module, mainWindow.state,
+        mainWindow.hotKeys, mainWindow.mp3Conversion);
     desktop.beforeLoad();
     mainWindow.Load();
     mainWindow.Show();

@@ -81,7 +81,8 @@ void Mp3Conversion::startEncoder(const QString& encoder, const QString& wavFile,
                 if (!crashed && exitCode == 0 && QFileInfo(mp3File).isFile())
                     m_notify(QStringLiteral("MP3 ready"), readyBody(mp3File));
                 else
-                    m_notify(QStringLiteral("MP3 conversion failed"), failureBody(exitCode, crashed, lastLine(*errorTail)));
+                    m_notify(
+                        QStringLiteral("MP3 conversion failed"), failureBody(exitCode, crashed, lastLine(*errorTail)));
             }
             process->deleteLater();
         });
@@ -89,7 +90,8 @@ void Mp3Conversion::startEncoder(const QString& encoder, const QString& wavFile,
         if (error != QProcess::FailedToStart)
             return;
         if (m_notify)
-            m_notify(QStringLiteral("MP3 conversion failed"), QStringLiteral("lame could not be started: ") + process->errorString());
+            m_notify(QStringLiteral("MP3 conversion failed"),
+                QStringLiteral("lame could not be started: ") + process->errorString());
         process->deleteLater();
     });
     process->start();

@@ -28,8 +28,7 @@ QString recordStartFailureText(std::uint32_t mciError)
                        .arg(device);
     if (!reason.isEmpty())
         text += QStringLiteral("\n\n") + reason;
-    return text
-        + QStringLiteral("\n\nCheck that a microphone is connected and that the sound server is running.");
+    return text + QStringLiteral("\n\nCheck that a microphone is connected and that the sound server is running.");
 }
 
 void reportRecordStartFailure(std::uint32_t mciError)

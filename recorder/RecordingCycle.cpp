@@ -37,8 +37,7 @@ namespace {
     // than the screen, so that its start and the file name stay readable.
     QString shownPath(const QString& path)
     {
-        return QFontMetrics(QApplication::font())
-            .elidedText(path, Qt::ElideMiddle, RecordingCycle::messagePathWidth);
+        return QFontMetrics(QApplication::font()).elidedText(path, Qt::ElideMiddle, RecordingCycle::messagePathWidth);
     }
 
     QString withoutFinalStop(QString text)
@@ -173,7 +172,8 @@ bool RecordingCycle::refuseStartWhileSaving()
                                    "start again."));
         break;
     case SaveStep::SavedMessage:
-        showRefusal(QStringLiteral("The last recording is saved. Close the message that says where, then start again."));
+        showRefusal(
+            QStringLiteral("The last recording is saved. Close the message that says where, then start again."));
         break;
     }
     return true;
@@ -277,7 +277,8 @@ void RecordingCycle::stopManual(bool fromGlassCut, bool knownEarly)
         m_controls.Label1.setCaption(secondsText(early->seconds));
         notifyEarlyStop(*early);
         message(SaveStep::EarlyStopMessage,
-            earlyStopText(*early) + QStringLiteral("\n\nWhat was recorded until then is kept: choose where to save it."),
+            earlyStopText(*early)
+                + QStringLiteral("\n\nWhat was recorded until then is kept: choose where to save it."),
             vbExclamation);
     }
     saveThroughDialog(early);
@@ -309,7 +310,8 @@ void RecordingCycle::saveThroughDialog(const std::optional<EarlyStop>& early)
         m_state.sLastSaveFile = chosen;
         QString confirmation = QStringLiteral("Recording saved as  ") + chosen;
         if (early)
-            confirmation += QStringLiteral("\n%1 recorded; the sound input stopped early.").arg(secondsText(early->seconds));
+            confirmation
+                += QStringLiteral("\n%1 recorded; the sound input stopped early.").arg(secondsText(early->seconds));
         message(SaveStep::SavedMessage, confirmation, vbInformation);
         return;
     }
@@ -373,7 +375,8 @@ void RecordingCycle::stopScheduled(bool fromGlassCut, bool knownEarly)
     }
     if (early)
         message(SaveStep::EarlyStopMessage,
-            earlyStopText(*early) + QStringLiteral("\n\nWhat was recorded until then is kept: choose where to save it."),
+            earlyStopText(*early)
+                + QStringLiteral("\n\nWhat was recorded until then is kept: choose where to save it."),
             vbExclamation);
     // The panel's file is unusable: keep the sound by letting the user choose a file instead.
     saveThroughDialog(early);

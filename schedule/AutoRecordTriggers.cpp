@@ -1,17 +1,22 @@
 #include "schedule/AutoRecordTriggers.h"
 
+#include "playback/Playback.h"
 #include "recorder/RecordStartFailure.h"
 #include "recorder/RecordingCommands.h"
+#include "schedule/EarlyStop.h"
 
 #include "forms/App.h"
 #include "forms/Files.h"
 #include "forms/MsgBox.h"
 #include "forms/Runtime.h"
+#include "gdi/Font.h"
 #include "mci/MciError.h"
 #include "system/Clock.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <algorithm>
 
 namespace tonvale {
 
@@ -38,6 +43,10 @@ void AutoRecordTriggers::Timer2_Timer()
         return;
     m_host.setAlarmTimerEnabled(false);
 
+    // An automatic recording whose input has died is over: it is saved, and this one may start.
+    if (m_state.iRecordState == MainWindowState::Recording && m_state.bAutoRecording == True && captureInputStopped())
+        finishAutomaticRecording();
+
     if (m_state.iRecordState == MainWindowState::Recording) {
         MsgBox(QStringLiteral("AutoRecord not initiated, as already Recording"), vbExclamation, title);
         m_host.setScheduleLabels(QString(), QString());
@@ -56,6 +65,7 @@ void AutoRecordTriggers::Timer2_Timer()
     m_state.bAutoRecording = True;
     m_module.gdAutoRecStart = Now();
     m_host.setStopTimerEnabled(true);
+    m_host.clearPlaybackFigures();
 }
 
 void AutoRecordTriggers::Timer3_Timer()
@@ -65,7 +75,11 @@ void AutoRecordTriggers::Timer3_Timer()
     m_module.glAutoRecElapsed = tv::sys::Clock::elapsedSecondsBetween(m_module.gdAutoRecStart, Now());
     if (m_module.glAutoRecElapsed < m_module.glRecDuration)
         return;
+    finishAutomaticRecording();
+}
 
+void AutoRecordTriggers::finishAutomaticRecording()
+{
     m_host.setScheduleLabels(QString(), QString());
     m_host.setStopTimerEnabled(false);
     m_state.bAutoRecording = False;
@@ -74,13 +88,38 @@ void AutoRecordTriggers::Timer3_Timer()
         sendPlaybackCommand(m_state, "stop voice1");
         sendPlaybackCommand(m_state, "close voice1");
     }
-    sendRecordingCommand(m_state, "stop capture");
+    const std::optional<EarlyStop> early = stopCaptureNoticingEarlyStop(m_state);
     m_module.gsAutoRecFile = m_panel.Text8.Text();
     if (!saveAutomaticRecording())
         return;
+    const double milliseconds = capturedMilliseconds();
     sendRecordingCommand(m_state, "close capture");
     m_state.iRecordState = MainWindowState::Idle;
     m_module.gbAutoRecLast = True;
+    tellSaved(milliseconds, early);
+}
+
+QString AutoRecordTriggers::savedText(const QString& name, const QString& length)
+{
+    return QStringLiteral("Saved %1 (%2)").arg(name, length);
+}
+
+void AutoRecordTriggers::tellSaved(double milliseconds, const std::optional<EarlyStop>& early)
+{
+    const QString file = m_module.gsAutoRecFile;
+    const QString length = Playback::lengthCaption(milliseconds);
+    // "Saved" above, the name cut to the label's width and the length below it.
+    const QFontMetrics metrics(tv::gdi::Font {}.toQFont());
+    const QString name
+        = metrics.elidedText(QFileInfo(file).fileName(), Qt::ElideMiddle, std::max(m_host.scheduleLabelWidth(), 1));
+    m_host.setScheduleLabels(QStringLiteral("Saved"), name + QStringLiteral("\n(") + length + QLatin1Char(')'));
+    QString body = savedText(file, length);
+    if (early)
+        body += QStringLiteral(". ") + earlyStopText(*early);
+    if (m_module.notify)
+        m_module.notify(QStringLiteral("Unattended recording saved"), body);
+    if (early)
+        MsgBox(earlyStopText(*early), vbExclamation, title);
 }
 
 QString AutoRecordTriggers::rescueFileName(const QString& folder, const QDateTime& stamp)

@@ -7,11 +7,13 @@
 
 #include "recorder/AppModule.h"
 #include "recorder/MainWindowState.h"
+#include "schedule/EarlyStop.h"
 #include "schedule/Form2.h"
 #include "schedule/ScheduleHost.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace tonvale {
 
@@ -26,8 +28,14 @@ public:
     // folders that takes it. By default the home folder, then the temporary folder.
     void setRescueFolders(const QStringList& folders) { m_rescueFolders = folders; }
     static QString rescueFileName(const QString& folder, const QDateTime& stamp);
+    // "Saved <name> (<length>)"
+    static QString savedText(const QString& name, const QString& length);
 
 private:
+    // The stop of an automatic recording: saved into the panel's file, the window and the desktop
+    // told, and an input that had stopped early told once.
+    void finishAutomaticRecording();
+    void tellSaved(double milliseconds, const std::optional<EarlyStop>& early);
     // Saves the stopped capture into gsAutoRecFile or, failing that, into a rescue file it names
     // in a message. False when no file could take it; the capture then stays open.
     bool saveAutomaticRecording();

@@ -8,6 +8,11 @@
 #include "forms/MsgBox.h"
 #include "forms/Runtime.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
 namespace tonvale {
 
 using namespace tv::forms;
@@ -146,6 +151,37 @@ void Form2::applyDesign()
     for (TextBox* box : { &Text1, &Text2, &Text3, &Text4, &Text5, &Text6, &Text7, &Text8 })
         box->setLocked(true);
 
+    setClosesOnEnterAndEscape(true);
+    // Names for screen readers and tool tips, where a control has no caption of its own.
+    struct Named {
+        Control* control;
+        QWidget* focused;
+        const char* name;
+    };
+    const Named named[] = {
+        { &Text1, Text1.lineEdit(), "Start hour" },
+        { &VScroll1, VScroll1.scrollBar(), "Start hour" },
+        { &Text2, Text2.lineEdit(), "Start minute" },
+        { &VScroll2, VScroll2.scrollBar(), "Start minute" },
+        { &Text3, Text3.lineEdit(), "Start second" },
+        { &VScroll3, VScroll3.scrollBar(), "Start second" },
+        { &Text4, Text4.lineEdit(), "AM or PM" },
+        { &VScroll4, VScroll4.scrollBar(), "AM or PM" },
+        { &Text5, Text5.lineEdit(), "Duration hours" },
+        { &VScroll5, VScroll5.scrollBar(), "Duration hours" },
+        { &Text6, Text6.lineEdit(), "Duration minutes" },
+        { &VScroll6, VScroll6.scrollBar(), "Duration minutes" },
+        { &Text7, Text7.lineEdit(), "Duration seconds" },
+        { &VScroll7, VScroll7.scrollBar(), "Duration seconds" },
+        { &Text8, Text8.lineEdit(), "Target file" },
+    };
+    for (const Named& n : named) {
+        n.control->setToolTipText(QString::fromLatin1(n.name));
+        n.focused->setAccessibleName(QString::fromLatin1(n.name));
+    }
+    Command1.button()->setAccessibleName(Command1.Caption());
+    Check1.checkBox()->setAccessibleName(Check1.Caption());
+
     // The top end is the larger value, so the up arrow increases it.
     setRange(VScroll1, 12, 1);
     setRange(VScroll2, 59, 0);
@@ -259,6 +295,15 @@ void Form2::applySettings()
         // every stop tick and would end at once.
         if (recordingDurationSeconds() == 0) {
             MsgBox(QStringLiteral("Cannot Activate with Recording Duration = 0"), vbExclamation, title);
+            return;
+        }
+        // Arming deletes the file; it may be the last unattended recording, so ask first.
+        if (FileExists(Text8.Text())
+            && MsgBox(Text8.Text()
+                       + QStringLiteral(" already exists. Delete it now and record into it when the alarm rings?"),
+                   vbYesNo | vbQuestion, title)
+                != vbYes) {
+            m_host.setScheduleLabels(QString(), QString());
             return;
         }
         m_module.glRecDuration = recordingDurationSeconds();

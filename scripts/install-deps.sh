@@ -14,6 +14,7 @@ PACKAGES=(
   pipewire-bin wireplumber dbus-daemon
   lame sox
   lintian appstream python3
+  python3-dbusmock
   fonts-dejavu-core tzdata
   dbus-session-bus-common at-spi2-core python3-pyatspi
 )

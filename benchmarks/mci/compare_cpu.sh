@@ -24,7 +24,6 @@ for _ in $(seq 100); do [ -S "$work/pulse/pa.sock" ] && break; sleep 0.05; done
 [ -S "$work/pulse/pa.sock" ] || { echo "PulseAudio did not start"; cat "$work/pulse.log"; exit 1; }
 
 cat >"$work/asound.conf" <<CONF
-pcm_type.pulse { lib "/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pulse.so" }
 pcm.default { type pulse }
 CONF
 export ALSA_CONFIG_PATH="$work/asound.conf" PULSE_SERVER="unix:$work/pulse/pa.sock" XDG_CACHE_HOME="$work/cache"

@@ -1,6 +1,7 @@
 // CPU time of the play release playing a WAV file through the real sound back end, against aplay
 // playing the same file on the same PCM ("default"; point it at a paced device, e.g. the private
-// PulseAudio daemon with PULSE_SERVER). Prints both and their ratio (goal: at most 2).
+// PulseAudio daemon with PULSE_SERVER). Prints both and their ratio (goal: at most 2). A run in
+// which either did not play the whole file is discarded with the reason, up to three times.
 // Usage: bench_playback_cpu [seconds, default 60]
 #include "playback/Playback.h"
 
@@ -79,23 +80,43 @@ int main(int argc, char** argv)
     state.sLastSaveFile = file;
     state.iPlayState = tonvale::MainWindowState::Pressed;
 
-    QElapsedTimer wall;
-    wall.start();
-    const double before = cpuSeconds(RUSAGE_SELF);
-    playback.GlassPlay_MouseUp(1, 0, 400, 400);
-    const double tonvaleCpu = cpuSeconds(RUSAGE_SELF) - before;
-    const double tonvaleWall = double(wall.elapsed()) / 1000;
+    // A run counts only when both players played the whole file at real pace: a peer that failed
+    // (no device, a refused format) takes almost no CPU and would make the ratio look good.
+    const double least = 0.9 * seconds;
+    constexpr int attempts = 3;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        QElapsedTimer wall;
+        wall.start();
+        const double before = cpuSeconds(RUSAGE_SELF);
+        playback.GlassPlay_MouseUp(1, 0, 400, 400);
+        state.iPlayState = tonvale::MainWindowState::Pressed;
+        const double tonvaleCpu = cpuSeconds(RUSAGE_SELF) - before;
+        const double tonvaleWall = double(wall.elapsed()) / 1000;
 
-    wall.restart();
-    QProcess aplay;
-    aplay.start(QStringLiteral("aplay"), { QStringLiteral("-q"), file });
-    aplay.waitForFinished(-1);
-    const double aplayCpu = cpuSeconds(RUSAGE_CHILDREN);
-    const double aplayWall = double(wall.elapsed()) / 1000;
+        wall.restart();
+        const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
+        QProcess aplay;
+        aplay.start(QStringLiteral("aplay"), { QStringLiteral("-q"), file });
+        aplay.waitForFinished(-1);
+        const double aplayCpu = cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
+        const double aplayWall = double(wall.elapsed()) / 1000;
 
-    std::printf("file: %d s; labels: %s, %s\n", seconds, qPrintable(label1.Caption()), qPrintable(label2.Caption()));
-    std::printf("tonvale play release: %.2f s wall, %.3f s CPU\n", tonvaleWall, tonvaleCpu);
-    std::printf("aplay:                %.2f s wall, %.3f s CPU\n", aplayWall, aplayCpu);
-    std::printf("CPU ratio tonvale / aplay: %.2f (goal <= 2)\n", tonvaleCpu / std::max(aplayCpu, 0.001));
-    return 0;
+        const bool aplayFailed = aplay.exitStatus() != QProcess::NormalExit || aplay.exitCode() != 0;
+        if (aplayFailed || aplayWall < least || tonvaleWall < least) {
+            const QByteArray why = aplay.readAllStandardError().trimmed();
+            std::printf("run %d discarded: tonvale played %.2f s; aplay %s with status %d after %.2f s "
+                        "(at least %.2f s needed)%s%s\n",
+                attempt, tonvaleWall, aplay.exitStatus() == QProcess::NormalExit ? "exited" : "crashed",
+                aplay.exitCode(), aplayWall, least, why.isEmpty() ? "" : ": ", why.constData());
+            continue;
+        }
+        std::printf(
+            "file: %d s; labels: %s, %s\n", seconds, qPrintable(label1.Caption()), qPrintable(label2.Caption()));
+        std::printf("tonvale play release: %.2f s wall, %.3f s CPU\n", tonvaleWall, tonvaleCpu);
+        std::printf("aplay:                %.2f s wall, %.3f s CPU\n", aplayWall, aplayCpu);
+        std::printf("CPU ratio tonvale / aplay: %.2f (goal <= 2)\n", tonvaleCpu / std::max(aplayCpu, 0.001));
+        return 0;
+    }
+    std::printf("no valid run in %d attempts\n", attempts);
+    return 1;
 }

@@ -27,7 +27,6 @@ parec -d testsink.monitor --latency-msec=20 >/dev/null 2>&1 &
 pids="$! $pids"
 
 cat >"$work/asound.conf" <<CONF
-pcm_type.pulse { lib "/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pulse.so" }
 pcm.default { type pulse }
 CONF
 export ALSA_CONFIG_PATH="$work/asound.conf" XDG_CACHE_HOME="$work/cache"

@@ -29,7 +29,6 @@ for _ in $(seq 100); do [ -S "$work/pulse/pa.sock" ] && break; sleep 0.05; done
 [ -S "$work/pulse/pa.sock" ] || { echo "PulseAudio did not start"; cat "$work/pulse.log"; exit 1; }
 export PULSE_SERVER="unix:$work/pulse/pa.sock"
 cat >"$work/asound.conf" <<CONF
-pcm_type.pulse { lib "/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pulse.so" }
 pcm.default { type asym capture.pcm "source" playback.pcm "sink" }
 pcm.source { type pulse device "testsrc" }
 pcm.sink { type pulse device "testsink" }

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
@@ -295,6 +296,20 @@ void Form::closeEvent(QCloseEvent* event)
         unloadFor(vbFormControlMenu);
     else
         hide();
+}
+
+void Form::keyPressEvent(QKeyEvent* event)
+{
+    // Keys the focused control left unused arrive here.
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (m_closesOnEnterAndEscape && modifiers == Qt::NoModifier
+        && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Form::hideEvent(QHideEvent* event)

@@ -73,6 +73,11 @@ public:
     void setPositionTwips(int left, int top);
     void Move(float left, float top);
 
+    // Enter and Escape close the form as its close box does (a dialog without default and cancel
+    // buttons that applies itself when closed). Off by default.
+    bool closesOnEnterAndEscape() const { return m_closesOnEnterAndEscape; }
+    void setClosesOnEnterAndEscape(bool on) { m_closesOnEnterAndEscape = on; }
+
     OleColor BackColor() const { return m_backColor; }
     void setBackColor(OleColor colour);
     // Drawn at the top-left of the client area over the back colour.
@@ -109,6 +114,7 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -123,6 +129,7 @@ private:
 
     bool m_loaded { false };
     bool m_unloading { false };
+    bool m_closesOnEnterAndEscape { false };
     std::int16_t m_borderStyle { vbSizable };
     mutable ScaleSystem m_scale { vbTwips }; // follows size() even while hidden (no resize events)
     OleColor m_backColor { vbButtonFace };

@@ -6,6 +6,7 @@
 #include "Errors.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <expected>
 
@@ -17,6 +18,9 @@ struct MessageBoxRequest {
     QString prompt;
     std::int32_t style { 0 }; // vbOKOnly, vbExclamation, ... combined by OR
     QString title;
+    // Captions that replace the style's standard button texts, in their order; the answers stay
+    // the standard ones (vbYes, vbNo, ...).
+    QStringList buttonCaptions {};
 };
 
 enum class FileDialogKind { Open, Save };

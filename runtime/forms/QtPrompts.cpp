@@ -147,8 +147,11 @@ std::int16_t QtPrompts::msgBox(const MessageBoxRequest& request)
     QMessageBox box(
         iconFor(request.style), request.title, request.prompt, QMessageBox::NoButton, QApplication::activeWindow());
     const auto choices = buttonsFor(request.style);
-    for (const auto& choice : choices)
-        box.addButton(choice.qt);
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        QPushButton* button = box.addButton(choices[i].qt);
+        if (qsizetype(i) < request.buttonCaptions.size())
+            button->setText(request.buttonCaptions[qsizetype(i)]);
+    }
     box.exec();
     const auto pressed = box.standardButton(box.clickedButton());
     for (const auto& choice : choices)

@@ -14,6 +14,10 @@ VScrollBar::VScrollBar(QWidget* container)
 {
     // Without tracking a thumb drag changes the value only when the thumb is released.
     m_bar->setTracking(false);
+    // Reached by Tab like the other controls; the arrows move by SmallChange, Page Up and Page Down
+    // by LargeChange.
+    m_bar->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_bar);
     configure();
     QObject::connect(m_bar, &QScrollBar::valueChanged, this, [this](int position) { takeFromBar(position); });
     QObject::connect(m_bar, &QScrollBar::sliderMoved, this, [this](int) { raiseEvent(Scroll); });

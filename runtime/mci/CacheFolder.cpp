@@ -57,7 +57,8 @@ namespace {
             path /= part;
             if (part == "/")
                 continue;
-            error = ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
+            if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST && error == 0)
+                error = errno;
         }
         return error;
     }

@@ -195,7 +195,9 @@ Error FileSave::put(const fs::path& source, const fs::path& requested, std::stri
         return failed(reason, describe(errno));
 
     if (method == Method::LinkOrCopy) {
-        ::fchmod(in.get(), savedMode());
+        struct stat status { };
+        if (const mode_t mode = savedMode(); ::fstat(in.get(), &status) != 0 || (status.st_mode & 07777) != mode)
+            ::fchmod(in.get(), mode);
         for (int attempt = 0; attempt < nameAttempts; ++attempt) {
             const std::string temporary = temporaryName();
             if (::linkat(AT_FDCWD, source.c_str(), folder.get(), temporary.c_str(), 0) == 0)

@@ -10,11 +10,14 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace tonvale::test {
 
 inline const QString programPath = QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale");
+// The same program with the test switches (simulated sound, answered dialogs, a state file).
+inline const QString testableProgramPath = QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale-testable");
 
 struct Outcome {
     int exitCode = -1;
@@ -38,15 +41,16 @@ inline Outcome runToEnd(const QString& program, const QStringList& arguments, co
         return { -1, {}, QStringLiteral("did not finish") };
     }
     return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-        QString::fromLocal8Bit(process.readAllStandardOutput()), QString::fromLocal8Bit(process.readAllStandardError()) };
+        QString::fromLocal8Bit(process.readAllStandardOutput()),
+        QString::fromLocal8Bit(process.readAllStandardError()) };
 }
 
 // The environment of a session without a display or a bus of the developer's own.
 inline QProcessEnvironment bareEnvironment(const QString& home)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TONVALE_AUDIO", "TONVALE_SAVE_AS",
-             "TONVALE_STATE_FILE" })
+    for (const char* name :
+        { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TONVALE_AUDIO", "TONVALE_SAVE_AS", "TONVALE_STATE_FILE" })
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home + "/no-bus");
     environment.insert(QStringLiteral("HOME"), home);
@@ -67,8 +71,21 @@ public:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             return;
-        m_daemon.start(daemon, { QStringLiteral("--session"), QStringLiteral("--print-address=1"),
-                                   QStringLiteral("--nofork"), QStringLiteral("--nopidfile") });
+        // The system's session configuration would let the bus start installed services; this one
+        // knows none, so only what the test starts answers.
+        const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                                  "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+                                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                       .arg(m_folder.path())
+                       .toUtf8());
+        file.close();
+        m_daemon.start(daemon,
+            { QStringLiteral("--config-file=") + config, QStringLiteral("--print-address=1"),
+                QStringLiteral("--nofork"), QStringLiteral("--nopidfile") });
         if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(10000))
             return;
         m_address = QString::fromLatin1(m_daemon.readLine().trimmed());
@@ -99,6 +116,7 @@ public:
     }
 
 private:
+    QTemporaryDir m_folder;
     QProcess m_daemon;
     QString m_address;
     QStringList m_connections;

@@ -1,6 +1,6 @@
 // The program as the running instance of a test: offscreen, on the simulated sound back end, its
-// dialogs answered and its state written to a file (the switches of mainwindow/main.cpp), on the
-// test's private session bus. Stopped by its pid.
+// dialogs answered and its state written to a file (the switches of the test-only program
+// tonvale-testable), on the test's private session bus. Stopped by its pid.
 #pragma once
 
 #include "PrivateBus.h"
@@ -45,7 +45,7 @@ public:
     {
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_process.start(programPath, arguments);
+        m_process.start(testableProgramPath, arguments);
         m_process.waitForStarted();
     }
     ~RunningProgram()

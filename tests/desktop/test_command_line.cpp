@@ -3,6 +3,8 @@
 // devices listed from a private ALSA configuration.
 #include "PrivateBus.h"
 
+#include "desktop/UserSettings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -58,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Options, CommandLineTable,
         CommandCase { "versionWithDisplay", { "--version" }, true, 0, "tonvale 1.1.0", false },
         CommandCase { "unknown", { "--bogus" }, false, 2, "tonvale: Unknown option 'bogus'.", true },
         CommandCase { "unknownWithDisplay", { "--bogus" }, true, 2, "tonvale: Unknown option 'bogus'.", true },
-        CommandCase { "deviceWithoutValue", { "--device" }, false, 2, "tonvale: Missing value after '--device'.", true },
+        CommandCase {
+            "deviceWithoutValue", { "--device" }, false, 2, "tonvale: Missing value after '--device'.", true },
         CommandCase { "stray", { "take.wav" }, false, 2, "tonvale: unexpected argument 'take.wav'.", true },
         CommandCase { "two", { "--record", "--stop" }, true, 2,
             "tonvale: use only one of --record, --stop, --toggle, --status, --list-devices.", true },
@@ -87,6 +90,23 @@ TEST(ListDevices, PrintsEachCapturePcmWithTheFirstLineOfItsDescription)
 
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
     EXPECT_EQ(outcome.out.toStdString(), "studio\tStudio microphone\nradio\tRadio line in\n");
+}
+
+TEST(UserSettings, TheInputDeviceComesFromTheConfigurationFolder)
+{
+    QTemporaryDir config;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    EXPECT_EQ(tonvale::UserSettings::filePath(), config.path() + QStringLiteral("/tonvale/tonvale.conf"));
+    EXPECT_EQ(tonvale::UserSettings::inputDevice(), QString());
+
+    QDir().mkpath(config.path() + QStringLiteral("/tonvale"));
+    QFile file(tonvale::UserSettings::filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[input]\ndevice=hw:CARD=USB,DEV=0\n");
+    file.close();
+    EXPECT_EQ(tonvale::UserSettings::inputDevice(), QStringLiteral("hw:CARD=USB,DEV=0"));
+    qputenv("XDG_CONFIG_HOME", saved);
 }
 
 } // namespace

@@ -21,6 +21,7 @@ protected:
         environment = RunningProgram::environment(home.path(), bus.address());
     }
 
+    // The shipped program as a user runs it against the instance.
     Outcome tonvale(const QString& option) const { return runToEnd(programPath, { option }, environment); }
     // The instance answers once it owns the name.
     bool answering() const

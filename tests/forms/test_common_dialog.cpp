@@ -230,8 +230,7 @@ TEST_P(TypedNameTest, ComesBackExactlyAsTypedAndJoinedToTheFolder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, TypedNameTest,
-    ::testing::Values("\"hi\"", "a\"b.wav", "two\" \"names", "trailing\"", "plain take",
-        std::string(256, 'n')));
+    ::testing::Values("\"hi\"", "a\"b.wav", "two\" \"names", "trailing\"", "plain take", std::string(256, 'n')));
 
 TEST_F(CommonDialogTest, TypedNameOfAFolderOpensItInsteadOfChoosingIt)
 {

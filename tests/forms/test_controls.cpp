@@ -1,5 +1,5 @@
-// Mouse button and shift mapping, command buttons pressed from code, and the scroll bar's change
-// rules with a top end larger than its bottom end.
+// Mouse button and shift mapping, command buttons pressed from code, the scroll bar's change
+// rules with a top end larger than its bottom end, and timers that tick on the clock's seconds.
 #include "forms/CheckBox.h"
 #include "forms/CommandButton.h"
 #include "forms/Form.h"
@@ -8,9 +8,12 @@
 #include "forms/PictureBox.h"
 #include "forms/Screen.h"
 #include "forms/TextBox.h"
+#include "forms/Timer.h"
 #include "forms/VScrollBar.h"
+#include "system/Clock.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -239,6 +242,141 @@ TEST_F(ScrollBarRules, AssignmentRaisesChangeOnlyWhenTheValueChangesAndStaysInRa
     bar.setValue(-3);
     EXPECT_EQ(changes, (std::vector<std::int16_t> { 12, 1 }));
     EXPECT_EQ(bar.scrollBar()->value(), 11); // the bottom of the bar
+}
+
+struct ClockTickCase {
+    QTime now;
+    std::int32_t interval;
+    int expected;
+};
+
+TEST(ClockSecondTimer, NextTickLandsJustAfterASecondTurns)
+{
+    const int lag = Timer::clockTickLagMs;
+    const ClockTickCase cases[] = {
+        { QTime(12, 0, 0, 0), 1000, 1000 + lag },
+        { QTime(12, 0, 0, lag), 1000, 1000 },
+        { QTime(12, 0, 0, 400), 1000, 600 + lag },
+        // Woken just before the turn: the next tick follows right after it.
+        { QTime(12, 0, 0, 998), 1000, 2 + lag },
+        { QTime(12, 0, 0, 500), 2000, 1500 + lag },
+    };
+    for (const ClockTickCase& c : cases) {
+        SCOPED_TRACE(c.now.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString());
+        EXPECT_EQ(Timer::msUntilClockTick(c.now, c.interval), c.expected);
+    }
+}
+
+TEST(ClockSecondTimer, EveryTickReadsANewSecondOfTheClock)
+{
+    // A clock whose seconds turn 370 ms away from the real ones, as a stepped system clock would.
+    tv::sys::Clock::setSource([] { return QDateTime::currentDateTime().addMSecs(370); });
+    Timer timer;
+    timer.setEnabled(false);
+    timer.setInterval(1000);
+    timer.setOnClockSeconds(true);
+    std::vector<QDateTime> ticks;
+    timer.Tick = [&] { ticks.push_back(tv::sys::Clock::preciseNow()); };
+    timer.setEnabled(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= 3; }, 5000));
+    tv::sys::Clock::setSource({});
+    ASSERT_GE(ticks.size(), 3u);
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(ticks[i].time().msec(), Timer::clockTickLagMs);
+        EXPECT_LT(ticks[i].time().msec(), 400); // late only by the machine's load
+        if (i > 0)
+            EXPECT_EQ(ticks[i - 1].time().addMSecs(-ticks[i - 1].time().msec()).secsTo(ticks[i].time()), 1);
+    }
+}
+
+struct ScrollKeyCase {
+    Qt::Key key;
+    std::int16_t from;
+    std::int16_t to;
+};
+
+TEST_F(ScrollBarRules, KeysMoveBySmallAndLargeChangeWithinTheEnds)
+{
+    bar.setLargeChange(4);
+    EXPECT_TRUE(bar.scrollBar()->focusPolicy() & Qt::TabFocus);
+    const ScrollKeyCase cases[] = {
+        { Qt::Key_Up, 5, 6 },
+        { Qt::Key_Down, 5, 4 },
+        { Qt::Key_PageUp, 5, 9 },
+        { Qt::Key_PageDown, 5, 1 },
+        { Qt::Key_PageUp, 10, 12 },
+        { Qt::Key_Up, 12, 12 },
+        { Qt::Key_Down, 1, 1 },
+        { Qt::Key_PageDown, 2, 1 },
+    };
+    for (const ScrollKeyCase& c : cases) {
+        SCOPED_TRACE(int(c.key));
+        bar.setValue(c.from);
+        changes.clear();
+        QTest::keyClick(bar.scrollBar(), c.key);
+        EXPECT_EQ(bar.Value(), c.to);
+        EXPECT_EQ(changes.size(), c.from == c.to ? 0u : 1u);
+    }
+}
+
+class ClosingForm : public Form {
+public:
+    std::vector<std::int16_t> closes;
+
+protected:
+    void Form_QueryUnload(std::int16_t& Cancel, std::int16_t UnloadMode) override
+    {
+        closes.push_back(UnloadMode);
+        Cancel = 1;
+    }
+};
+
+struct CloseKeyCase {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool closes;
+};
+
+TEST(FormKeys, EnterAndEscapeCloseAsTheCloseBoxDoesWhenAsked)
+{
+    const CloseKeyCase cases[] = {
+        { Qt::Key_Return, Qt::NoModifier, true },
+        { Qt::Key_Enter, Qt::KeypadModifier, true },
+        { Qt::Key_Escape, Qt::NoModifier, true },
+        { Qt::Key_Return, Qt::ControlModifier, false },
+        { Qt::Key_Space, Qt::NoModifier, false },
+    };
+    for (bool asked : { false, true }) {
+        for (const CloseKeyCase& c : cases) {
+            SCOPED_TRACE(std::to_string(int(c.key)) + (asked ? " asked" : " not asked"));
+            ClosingForm form;
+            form.setClosesOnEnterAndEscape(asked);
+            TextBox text(&form);
+            text.setLocked(true);
+            CheckBox check(&form);
+            form.Show();
+            for (QWidget* focused : { static_cast<QWidget*>(text.lineEdit()), static_cast<QWidget*>(check.checkBox()) })
+                QTest::keyClick(focused, c.key, c.modifiers);
+            const std::size_t expected = asked && c.closes ? 2 : 0;
+            EXPECT_EQ(form.closes, std::vector<std::int16_t>(expected, vbFormControlMenu));
+            form.Unload();
+        }
+    }
+}
+
+TEST(FormKeys, SpaceTogglesACheckBox)
+{
+    Form form;
+    CheckBox check(&form);
+    int clicks = 0;
+    check.Click = [&] { ++clicks; };
+    form.Show();
+    QTest::keyClick(check.checkBox(), Qt::Key_Space);
+    EXPECT_EQ(check.Value(), vbChecked);
+    QTest::keyClick(check.checkBox(), Qt::Key_Space);
+    EXPECT_EQ(check.Value(), vbUnchecked);
+    EXPECT_EQ(clicks, 2);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "MciTestSupport.h"
 #include "SimulatedAudio.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -221,6 +224,56 @@ namespace {
         ASSERT_EQ(log.size(), 3u);
         EXPECT_EQ(log[0].result, 0u);
         EXPECT_EQ(log[2].result, MCIERR_INVALID_DEVICE_NAME);
+    }
+
+    TEST_F(CommandTest, CommandLogKeepsOnlyTheLatestCommands)
+    {
+        audio->clearCommandLog();
+        const std::size_t sent = SimulatedAudio::logLimit + 5;
+        for (std::size_t i = 0; i < sent; ++i)
+            run("status device" + std::to_string(i) + " mode");
+        const auto texts = audio->commands();
+        ASSERT_EQ(texts.size(), SimulatedAudio::logLimit);
+        EXPECT_EQ(texts.front(), "status device5 mode");
+        EXPECT_EQ(texts.back(), "status device" + std::to_string(sent - 1) + " mode");
+        EXPECT_EQ(audio->commandLog().back().result, MCIERR_INVALID_DEVICE_NAME);
+    }
+
+    bool takeStreamEnd()
+    {
+        pollfd ready { streamEndDescriptor(), POLLIN, 0 };
+        if (::poll(&ready, 1, 0) != 1)
+            return false;
+        std::uint64_t count = 0;
+        return ::read(streamEndDescriptor(), &count, sizeof count) == sizeof count;
+    }
+
+    TEST_F(CommandTest, StreamEndIsAnnouncedWhenAStreamEndsByItselfOnly)
+    {
+        fs::path path = record(1000ms, "take.wav");
+        struct Case {
+            const char* name;
+            bool playback;
+            std::function<void()> act;
+            bool announced;
+        };
+        const Case cases[] = {
+            { "a playback stopped", true, [] { run("stop voice1"); }, false },
+            { "a playback closed", true, [] { run("close voice1"); }, false },
+            { "a playback at its end", true, [&] { audio->advance(1001ms); }, true },
+            { "a recording stopped", false, [] { run("stop capture"); }, false },
+            { "a recording whose input fails", false, [&] { audio->failRunningCaptures(); }, true },
+        };
+        for (const Case& c : cases) {
+            ASSERT_EQ(run("open " + quotePath(path.string()) + " type waveaudio alias voice1"), 0u);
+            ASSERT_EQ(run("open new type waveaudio alias capture"), 0u);
+            takeStreamEnd();
+            ASSERT_EQ(run(c.playback ? "play voice1" : "record capture"), 0u);
+            audio->advance(500ms);
+            c.act();
+            EXPECT_EQ(takeStreamEnd(), c.announced) << c.name;
+            run("close all");
+        }
     }
 
     TEST_F(CommandTest, RepliesNeverPassTheBufferAndCutRepliesAreReported)

@@ -16,9 +16,7 @@ namespace {
         ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
         ::setenv("PULSE_SERVER", server, 1);
         useRealAudio();
-        useAlsaConfiguration(folder / "asound.conf",
-            "pcm_type.pulse { lib \"/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pulse.so\" }\n"
-            "pcm.default { type pulse }\n");
+        useAlsaConfiguration(folder / "asound.conf", "pcm.default { type pulse }\n");
 
         ASSERT_EQ(run("open new type waveaudio alias capture"), 0u);
         auto started = std::chrono::steady_clock::now();

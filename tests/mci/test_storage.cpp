@@ -240,6 +240,12 @@ namespace {
         EXPECT_EQ(file->lastErrorText(), "");
         EXPECT_EQ(readWav(target).frames(), 4410);
         EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1);
+        // A saved file is the user's, with the mode a new file of theirs gets, not the cache's 0600.
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        struct stat status { };
+        ASSERT_EQ(::stat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
     }
 
     INSTANTIATE_TEST_SUITE_P(Lengths, NameLengthTest,

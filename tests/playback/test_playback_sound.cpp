@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
@@ -62,7 +63,17 @@ TEST(PlaybackSound, PlayedFileArrivesByteExactAtTheSinkWithItsLengthAndSize)
     state.sLastSaveFile = take;
     state.iPlayState = MainWindowState::Pressed;
 
+    // The wait sleeps until an event; had the end of the playback not woken it, this would.
+    bool woken = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        woken = true;
+        tv::mci::mciSendString("stop voice1", nullptr, 0);
+    });
+    guard.start(20000);
     playback.GlassPlay_MouseUp(1, 0, 400, 400);
+    EXPECT_FALSE(woken) << "the end of the playback did not wake the play wait";
 
     EXPECT_EQ(Label1.Caption(), QStringLiteral("2.5 sec"));
     EXPECT_EQ(Label2.Caption(), QStringLiteral("19.5 KB"));

@@ -87,7 +87,8 @@ TEST_P(ManualEarlyStop, TellsAtOnceAndSavesWhatWasRecordedThroughTheDialog)
     EXPECT_EQ(prompts.messageBoxes[0].style, tv::forms::vbExclamation);
     EXPECT_EQ(boxesBeforeDialog, 1u) << "told before the dialog";
     EXPECT_EQ(shown[1],
-        QStringLiteral("Recording saved as  ") + target + QStringLiteral("\n12 sec recorded; the sound input stopped early."));
+        QStringLiteral("Recording saved as  ") + target
+            + QStringLiteral("\n12 sec recorded; the sound input stopped early."));
     EXPECT_EQ(framesIn(target), 12 * rate);
     EXPECT_EQ(state.sLastSaveFile, target);
     ASSERT_EQ(notices.size(), 1);

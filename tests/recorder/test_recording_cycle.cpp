@@ -170,8 +170,8 @@ TEST_F(RecorderFixture, SaveWritesTheChosenNameAndConfirmsAfterwards)
     EXPECT_TRUE(writtenWhenConfirmed);
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".wav")));
     EXPECT_EQ(commands(),
-        (std::vector<std::string> { "status capture mode", "stop capture",
-            "save capture \"" + target.toStdString() + "\"", "close capture" }));
+        (std::vector<std::string> {
+            "status capture mode", "stop capture", "save capture \"" + target.toStdString() + "\"", "close capture" }));
     EXPECT_EQ(state.sLastSaveFile, target);
     EXPECT_EQ(module.gbAutoRecLast, tonvale::False);
     EXPECT_EQ(state.iRecordState, MainWindowState::Idle);

@@ -70,10 +70,9 @@ void cancelTheDialog(RecorderFixture& f)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedStart,
-    ::testing::Values(
-        RefusalCase { "SaveDialog",
-            [](RecorderFixture& f) { f.prompts.answerFileDialog(f.path(QStringLiteral("a.wav"))); }, "",
-            "not been saved yet" },
+    ::testing::Values(RefusalCase { "SaveDialog",
+                          [](RecorderFixture& f) { f.prompts.answerFileDialog(f.path(QStringLiteral("a.wav"))); }, "",
+                          "not been saved yet" },
         RefusalCase { "FailedSaveMessage",
             [](RecorderFixture& f) {
                 f.prompts.answerFileDialog(f.path(QStringLiteral("gone/a.wav")));

@@ -1,6 +1,7 @@
 // Names typed into the real Qt file dialogs of the main window's save and of the record panel's
 // File button: a name holding a double quote is refused in words, nothing is created, and the
-// recording waits for a name that can be used.
+// recording waits for a name that can be used. Names of every length a folder entry may have are
+// saved; one byte more is refused in words and the recording kept.
 #include "RecorderFixture.h"
 
 #include "forms/PromptService.h"
@@ -122,5 +123,53 @@ TEST_F(RealDialogs, RecordPanelFileDialogRefusesAQuotedNameAndKeepsItsFile)
     EXPECT_EQ(panel.Text8.Text(), before);
     EXPECT_TRUE(entries(dir.path()).isEmpty());
 }
+
+struct NameLengthCase {
+    const char* name;
+    QString fileName;
+    bool fits;
+};
+
+class NameLength : public RecorderFixture, public ::testing::WithParamInterface<NameLengthCase> { };
+
+TEST_P(NameLength, SavedWhenTheFileSystemTakesItElseRefusedAndKept)
+{
+    const NameLengthCase& c = GetParam();
+    startRecording();
+    audio->advance(std::chrono::milliseconds(1000));
+    const QString target = path(c.fileName);
+    const QString fallback = path(QStringLiteral("fallback.wav"));
+    prompts.answerFileDialog(target);
+    prompts.answerFileDialog(fallback);
+
+    cycle.Command2_Click();
+
+    const QString confirmation = prompts.messageBoxes.empty() ? QString() : prompts.messageBoxes.back().prompt;
+    if (c.fits) {
+        EXPECT_EQ(prompts.fileDialogs.size(), 1u);
+        EXPECT_EQ(confirmation, QStringLiteral("Recording saved as  ") + target);
+        EXPECT_GT(QFileInfo(target).size(), 44);
+        EXPECT_EQ(entries(dir.path()), QStringList { c.fileName }) << "nothing left beside it";
+        return;
+    }
+    ASSERT_EQ(prompts.messageBoxes.size(), 2u);
+    const QStringList refusal = prompts.messageBoxes[0].prompt.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(refusal.size(), 3) << prompts.messageBoxes[0].prompt.toStdString();
+    EXPECT_TRUE(refusal[0].startsWith(QStringLiteral("The recording could not be saved as  ")));
+    EXPECT_FALSE(refusal[1].isEmpty()) << "the reason";
+    EXPECT_EQ(confirmation, QStringLiteral("Recording saved as  ") + fallback);
+    EXPECT_GT(QFileInfo(fallback).size(), 44);
+    EXPECT_EQ(entries(dir.path()), QStringList { QStringLiteral("fallback.wav") });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NameLength,
+    ::testing::Values(NameLengthCase { "Bytes1", QStringLiteral("a"), true },
+        NameLengthCase { "Bytes200", QString(200, u'n'), true },
+        NameLengthCase { "Bytes250", QString(250, u'n'), true },
+        NameLengthCase { "Bytes255", QString(251, u'n') + QStringLiteral(".wav"), true },
+        NameLengthCase { "Bytes255InTwoByteLetters", QString(127, QChar(0xE9)) + u'a', true },
+        NameLengthCase { "Bytes256", QString(252, u'n') + QStringLiteral(".wav"), false },
+        NameLengthCase { "Bytes256InTwoByteLetters", QString(128, QChar(0xE9)), false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

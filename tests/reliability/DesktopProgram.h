@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -51,8 +52,7 @@ inline QString writeAlsaConfig(const QString& folder)
     const QString path = QDir(folder).filePath(QStringLiteral("asound.conf"));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("pcm_type.pulse { lib \"/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pulse.so\" }\n"
-               "pcm.default { type asym capture.pcm \"source\" playback.pcm \"sink\" }\n"
+    file.write("pcm.default { type asym capture.pcm \"source\" playback.pcm \"sink\" }\n"
                "pcm.source { type pulse device \"testsrc\" }\n"
                "pcm.sink { type pulse device \"testsink\" }\n");
     return path;
@@ -67,10 +67,10 @@ inline QString run(const QString& program, const QStringList& arguments, const Q
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-inline QString xdotool(const QStringList& arguments)
+inline QString xdotool(const QStringList& arguments, const QString& display = testDisplay())
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), testDisplay());
+    environment.insert(QStringLiteral("DISPLAY"), display);
     return run(QStringLiteral("xdotool"), arguments, environment);
 }
 
@@ -124,13 +124,25 @@ inline WavFacts readWav(const QString& path)
     return { frames == info.frames, info.samplerate, info.channels, frames };
 }
 
+// Where and how a program runs besides its folder, sound and answers.
+struct ProgramPlace {
+    QString display = testDisplay();
+    // Runs in the child between fork and exec (limits, for instance).
+    std::function<void()> inChild;
+};
+
 class DesktopProgram {
 public:
     // `cache` is the XDG cache folder; two programs may share one.
-    DesktopProgram(const QString& folder, const QString& alsaConfig, const QString& cache, const QString& saveAs)
+    DesktopProgram(const QString& folder, const QString& alsaConfig, const QString& cache, const QString& saveAs,
+        const ProgramPlace& place = {})
         : m_stateFile(QDir(folder).filePath(QStringLiteral("state.log")))
+        , m_display(place.display)
     {
         QProcessEnvironment environment = soundEnvironment(alsaConfig);
+        environment.insert(QStringLiteral("DISPLAY"), place.display);
+        if (place.inChild)
+            m_process.setChildProcessModifier(place.inChild);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("TONVALE_SAVE_AS"), saveAs);
         environment.insert(QStringLiteral("TONVALE_STATE_FILE"), m_stateFile);
@@ -151,6 +163,11 @@ public:
     DesktopProgram& operator=(const DesktopProgram&) = delete;
 
     bool running() const { return m_process.state() == QProcess::Running; }
+    void signal(int signalNumber) const { ::kill(pid_t(m_process.processId()), signalNumber); }
+    // True once the program has ended, within `limitMs`.
+    bool waitForEnd(int limitMs = 20000) { return m_process.waitForFinished(limitMs) || !running(); }
+    bool endedNormally() const { return m_process.exitStatus() == QProcess::NormalExit; }
+    int exitCode() const { return m_process.exitCode(); }
 
     QStringList lines() const
     {
@@ -172,13 +189,14 @@ public:
                     if (line.startsWith(QStringLiteral("window ")))
                         m_window = line.mid(7);
                 return !m_window.isEmpty()
-                    && xdotool({ QStringLiteral("getwindowgeometry"), m_window }).contains(QStringLiteral("Position"));
+                    && xdotool({ QStringLiteral("getwindowgeometry"), m_window }, m_display)
+                           .contains(QStringLiteral("Position"));
             });
         return m_window;
     }
     QPoint position() const
     {
-        const QString geometry = xdotool({ QStringLiteral("getwindowgeometry"), window() });
+        const QString geometry = xdotool({ QStringLiteral("getwindowgeometry"), window() }, m_display);
         const auto match = QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)")).match(geometry);
         return match.hasMatch() ? QPoint(match.captured(1).toInt(), match.captured(2).toInt()) : QPoint(-1, -1);
     }
@@ -187,15 +205,20 @@ public:
     {
         const QPoint origin = position();
         xdotool(QStringList { QStringLiteral("mousemove") } + at(origin + from)
-            + QStringList { QStringLiteral("mousedown"), QStringLiteral("1") });
+                + QStringList { QStringLiteral("mousedown"), QStringLiteral("1") },
+            m_display);
         for (int step = 1; step <= steps; ++step)
-            xdotool(QStringList { QStringLiteral("mousemove") } + at(origin + from + (to - from) * step / steps));
-        xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+            xdotool(QStringList { QStringLiteral("mousemove") } + at(origin + from + (to - from) * step / steps),
+                m_display);
+        xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") }, m_display);
     }
     void click(QPoint point) const { pressMoveRelease(point, point, 1); }
+    // Keys on the program's X server, to whichever window has the focus or a grab.
+    void key(const QString& keys) const { xdotool({ QStringLiteral("key"), keys }, m_display); }
 
 private:
     QString m_stateFile;
+    QString m_display;
     QProcess m_process;
     mutable QString m_window;
 };

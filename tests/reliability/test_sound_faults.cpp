@@ -209,7 +209,6 @@ namespace {
         ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
         ::setenv("PULSE_SERVER", ("unix:" + socket.string()).c_str(), 1);
         useAlsaConfiguration(folder / "asound.conf",
-            "pcm_type.pulse { lib \"/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pulse.so\" }\n"
             "pcm.default { type pulse }\n");
         useRealAudio();
 

@@ -29,10 +29,24 @@
 
 class FakeMainWindow : public tonvale::ScheduleHost {
 public:
+    // The main window's places of its labels.
+    FakeMainWindow()
+    {
+        Label1.setBoundsTwips(150, 1005, 1215, 255);
+        Label2.setBoundsTwips(150, 765, 1575, 255);
+        Label5.setBoundsTwips(150, 1320, 855, 255);
+        Label6.setBoundsTwips(150, 1560, 735, 495);
+    }
     void setScheduleLabels(const QString& label5, const QString& label6) override
     {
         Label5.setCaption(label5);
         Label6.setCaption(label6);
+    }
+    int scheduleLabelWidth() const override { return Label6.width(); }
+    void clearPlaybackFigures() override
+    {
+        Label1.setCaption(QString());
+        Label2.setCaption(QString());
     }
     void setAlarmTimerEnabled(bool enabled) override { Timer2.setEnabled(enabled); }
     void setStopTimerEnabled(bool enabled) override { Timer3.setEnabled(enabled); }
@@ -66,6 +80,8 @@ protected:
             timer->setInterval(1000);
             timer->setEnabled(false);
         }
+        host.Timer2.setOnClockSeconds(true);
+        host.Timer3.setOnClockSeconds(true);
         // What the main window's load step sets.
         panel.Load();
         panel.Text8.setText(path(QStringLiteral("AutoRec.wav")));
@@ -94,6 +110,12 @@ protected:
     {
         clockNow = clockNow.addSecs(seconds);
         audio->advance(std::chrono::seconds(seconds));
+    }
+
+    void passMs(int milliseconds)
+    {
+        clockNow = clockNow.addMSecs(milliseconds);
+        audio->advance(std::chrono::milliseconds(milliseconds));
     }
 
     void setStart(int hour, int minute, int second, bool pm)

@@ -7,6 +7,7 @@
 #include "forms/Files.h"
 
 #include <QFile>
+#include <QFontMetrics>
 
 namespace {
 
@@ -65,8 +66,9 @@ TEST_F(AutoRecordTest, ArmedScheduleRecordsForItsDurationIntoThePanelFile)
     EXPECT_EQ(state.bAutoRecording, tonvale::False);
     EXPECT_FALSE(host.Timer3.Enabled());
     EXPECT_EQ(host.recordButton, QStringLiteral("recordbuttonup"));
-    EXPECT_EQ(host.Label5.Caption(), QString());
-    EXPECT_EQ(host.Label6.Caption(), QString());
+    // The schedule's labels now say where the recording went.
+    EXPECT_EQ(host.Label5.Caption(), QStringLiteral("Saved"));
+    EXPECT_TRUE(host.Label6.Caption().endsWith(QStringLiteral("\n(3.0 sec)")));
     EXPECT_EQ(module.gbAutoRecLast, tonvale::True);
     EXPECT_EQ(module.gsAutoRecFile, panel.Text8.Text());
     EXPECT_EQ(framesOf(panel.Text8.Text()), 3 * 44100);
@@ -252,6 +254,112 @@ TEST_F(AutoRecordTest, RescueNamesNeverReplaceAnExistingFile)
     WriteFile(first, "taken");
     EXPECT_EQ(tonvale::AutoRecordTriggers::rescueFileName(dir.path(), stamp),
         path(QStringLiteral("AutoRec-20240301-130005-2.wav")));
+}
+
+struct ExactLengthCase {
+    const char* name;
+    int durationSeconds;
+    int armedAtMs; // milliseconds into the arming second
+    int earlyWake; // this wake-up after arming lands 1 ms before its second turns; -1: none
+};
+
+class ExactLengthTest : public AutoRecordTest, public ::testing::WithParamInterface<ExactLengthCase> { };
+
+TEST_P(ExactLengthTest, RecordsExactlyTheDuration)
+{
+    const ExactLengthCase& c = GetParam();
+    clockNow = clockNow.addMSecs(c.armedAtMs);
+    setStart(1, 0, 2, true);
+    setDuration(0, 0, c.durationSeconds);
+    arm();
+    // The wake-ups the timers plan from the clock; one of them may land a little early, as after
+    // a step of the system clock.
+    for (int wake = 0; wake < 40 && !(module.gbAutoRecLast == tonvale::True); ++wake) {
+        int delay = tv::forms::Timer::msUntilClockTick(clockNow.time(), 1000);
+        if (wake == c.earlyWake)
+            delay -= tv::forms::Timer::clockTickLagMs + 1;
+        passMs(delay);
+        tick();
+    }
+    ASSERT_EQ(module.gbAutoRecLast, tonvale::True);
+    EXPECT_NEAR(framesOf(panel.Text8.Text()), c.durationSeconds * 44100, 441);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schedules, ExactLengthTest,
+    ::testing::Values(ExactLengthCase { "OneSecondArmedLateInASecond", 1, 990, -1 },
+        ExactLengthCase { "OneSecondArmedEarlyInASecond", 1, 10, -1 },
+        ExactLengthCase { "OneSecondStartWakeEarly", 1, 500, 1 },
+        ExactLengthCase { "OneSecondStopWakeEarly", 1, 500, 2 },
+        ExactLengthCase { "ThreeSecondsStopWakeEarly", 3, 990, 4 },
+        ExactLengthCase { "FourSecondsMiddleWakeEarly", 4, 10, 3 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AutoRecordTest, TheWindowAndTheDesktopAreToldWhereTheRecordingWent)
+{
+    std::vector<std::pair<QString, QString>> notices;
+    module.notify = [&](const QString& summary, const QString& body) { notices.emplace_back(summary, body); };
+    panel.Text8.setText(path(QStringLiteral("a rather long name for the night's recording.wav")));
+    host.Label1.setCaption(QStringLiteral("2.0 sec"));
+    host.Label2.setCaption(QStringLiteral("344.5 KB"));
+    armSoon();
+    tickFor(5);
+    EXPECT_EQ(host.Label1.Caption(), QString());
+    EXPECT_EQ(host.Label2.Caption(), QString());
+    EXPECT_TRUE(notices.empty());
+
+    tickFor(3);
+    EXPECT_EQ(host.Label5.Caption(), QStringLiteral("Saved"));
+    const QStringList lines = host.Label6.Caption().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains(QChar(0x2026))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("(3.0 sec)"));
+    const QFontMetrics metrics(host.Label6.Font().toQFont());
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), host.Label6.width()) << line.toStdString();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].second, QStringLiteral("Saved ") + panel.Text8.Text() + QStringLiteral(" (3.0 sec)"));
+    EXPECT_TRUE(prompts.messageBoxes.empty());
+}
+
+TEST_F(AutoRecordTest, AnInputThatStopsEarlyIsToldOnceAndWhatItRecordedIsSaved)
+{
+    setStart(1, 0, 5, true);
+    setDuration(0, 0, 10);
+    arm();
+    tickFor(5);
+    ASSERT_EQ(state.iRecordState, MainWindowState::Recording);
+    tickFor(4);
+    audio->failRunningCaptures();
+    tickFor(6);
+    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(module.gbAutoRecLast, tonvale::True);
+    EXPECT_EQ(framesOf(panel.Text8.Text()), 4 * 44100);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("The sound input stopped after 4 sec: ")))
+        << messages()[0].toStdString();
+    EXPECT_GT(messages()[0].size(), QStringLiteral("The sound input stopped after 4 sec: ").size());
+    EXPECT_TRUE(host.Label6.Caption().endsWith(QStringLiteral("(4.0 sec)")));
+    tickFor(3);
+    EXPECT_EQ(messages().size(), 1u);
+}
+
+TEST_F(AutoRecordTest, TheAlarmSavesAnAutomaticRecordingWhoseInputDiedAndStartsItsOwn)
+{
+    setStart(1, 0, 5, true);
+    setDuration(0, 0, 30);
+    arm();
+    tickFor(7);
+    audio->failRunningCaptures();
+    setStart(1, 0, 9, true);
+    arm();
+    tickFor(2);
+    EXPECT_EQ(framesOf(panel.Text8.Text()), 2 * 44100);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("The sound input stopped after 2 sec: ")));
+    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(state.bAutoRecording, tonvale::True);
+    EXPECT_TRUE(host.Timer3.Enabled());
+    EXPECT_EQ(module.gdAutoRecStart, clockNow);
 }
 
 } // namespace

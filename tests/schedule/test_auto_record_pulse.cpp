@@ -57,7 +57,6 @@ protected:
         if (sineModule.isEmpty())
             GTEST_SKIP() << "the sine source could not be loaded into the PulseAudio daemon";
         tv::forms::WriteFile(path(QStringLiteral("asound.conf")),
-            "pcm_type.pulse { lib \"/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pulse.so\" }\n"
             "pcm.default { type pulse device \"tonvale_tone\" }\n");
         qputenv("ALSA_CONFIG_PATH", path(QStringLiteral("asound.conf")).toUtf8());
         snd_config_update_free_global();

@@ -3,6 +3,7 @@
 // seconds.
 #include "ScheduleFixture.h"
 
+#include <QFile>
 #include <QTimeZone>
 
 namespace {
@@ -59,6 +60,7 @@ TEST_F(DaylightSavingTest, AlarmRingsWhenTheClockShowsTheStartTime)
         EXPECT_EQ(clockNow.time(), QTime(3, 0, 5));
         cycle.Command2_Click(); // ends it before the next night
         ASSERT_EQ(state.iRecordState, MainWindowState::Idle);
+        QFile::remove(panel.Text8.Text());
     }
 }
 

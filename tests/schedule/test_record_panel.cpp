@@ -223,6 +223,7 @@ TEST_F(ScheduleFixture, ArmingSetsTheAlarmAndClaimsTheTarget)
     setDuration(0, 0, 30);
     panel.Text8.setText(path(QStringLiteral("my take.wav")));
     WriteFile(panel.Text8.Text(), "old");
+    prompts.answerMessageBox(vbYes);
     arm();
     EXPECT_TRUE(panel.isHidden());
     EXPECT_TRUE(host.Timer2.Enabled());
@@ -239,6 +240,7 @@ TEST_F(ScheduleFixture, ArmingAfterAnAutomaticSaveStopsAnyPlaybackFirst)
 {
     module.gbAutoRecLast = tonvale::True;
     WriteFile(panel.Text8.Text(), "last automatic take");
+    prompts.answerMessageBox(vbYes);
     arm();
     EXPECT_EQ(host.pressed, (std::vector<QString> { QStringLiteral("Command3") }));
     EXPECT_FALSE(FileExists(panel.Text8.Text()));
@@ -248,6 +250,36 @@ TEST_F(ScheduleFixture, ArmingAfterAnAutomaticSaveStopsAnyPlaybackFirst)
     arm();
     EXPECT_TRUE(host.pressed.empty());
 }
+
+struct ExistingTargetCase {
+    const char* name;
+    std::int16_t answer;
+    bool armed;
+};
+
+class ExistingTargetTest : public ScheduleFixture, public ::testing::WithParamInterface<ExistingTargetCase> { };
+
+TEST_P(ExistingTargetTest, ArmingOverAnExistingFileAsksFirst)
+{
+    const ExistingTargetCase& c = GetParam();
+    WriteFile(panel.Text8.Text(), "previous unattended take");
+    prompts.answerMessageBox(c.answer);
+    arm();
+    ASSERT_EQ(prompts.messageBoxes.size(), 1u);
+    EXPECT_EQ(prompts.messageBoxes[0].prompt,
+        panel.Text8.Text() + QStringLiteral(" already exists. Delete it now and record into it when the alarm rings?"));
+    EXPECT_EQ(prompts.messageBoxes[0].style, vbYesNo | vbQuestion);
+    EXPECT_EQ(prompts.messageBoxes[0].title, QStringLiteral("Tonvale"));
+    EXPECT_EQ(host.Timer2.Enabled(), c.armed);
+    EXPECT_EQ(panel.isHidden(), c.armed);
+    EXPECT_EQ(FileExists(panel.Text8.Text()), !c.armed);
+    EXPECT_EQ(module.gdAlarmSet.isNull(), !c.armed);
+    EXPECT_EQ(host.Label5.Caption(), c.armed ? QStringLiteral("Record:") : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ExistingTargetTest,
+    ::testing::Values(ExistingTargetCase { "Yes", vbYes, true }, ExistingTargetCase { "No", vbNo, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScheduleFixture, UnloadByTheProgramDiscardsWithoutApplying)
 {

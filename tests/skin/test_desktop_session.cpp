@@ -184,7 +184,6 @@ protected:
         QFile config(path(QStringLiteral("asound.conf")));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
         config.write(QStringLiteral(
-            "pcm_type.pulse { lib \"/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pulse.so\" }\n"
             "pcm.default { type asym capture.pcm \"source\" playback.pcm \"sink\" }\n"
             "pcm.source { type pulse device \"%1\" }\n"
             "pcm.sink { type pulse device \"%2\" }\n")

@@ -1,0 +1,108 @@
+#include "mainwindow/LeftRecordingsOffer.h"
+
+#include "recorder/RecordingCommands.h"
+#include "recorder/RecordingCycle.h"
+
+#include "forms/CommonDialog.h"
+#include "forms/MsgBox.h"
+#include "forms/PromptService.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <cmath>
+
+namespace tonvale {
+
+using namespace tv::forms;
+
+namespace {
+    const QString title = QStringLiteral("Tonvale");
+}
+
+LeftRecordingsOffer::LeftRecordingsOffer(
+    MainWindowState& state, AppModule& module, CommonDialog& CommonDialog1, LeftRecordingStore store)
+    : m_state(state)
+    , m_module(module)
+    , m_dialog(CommonDialog1)
+    , m_store(std::move(store))
+{
+}
+
+QString LeftRecordingsOffer::prompt(const std::vector<tv::mci::LeftRecording>& recordings)
+{
+    QString text = recordings.size() == 1
+        ? QStringLiteral("A recording was not saved when Tonvale last ended:\n")
+        : QStringLiteral("%1 recordings were not saved when Tonvale last ended:\n").arg(recordings.size());
+    const QLocale locale;
+    for (const tv::mci::LeftRecording& recording : recordings) {
+        const QDateTime made = QDateTime::fromMSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::milliseconds>(recording.modified.time_since_epoch()).count());
+        text += QStringLiteral("\n%1 sec, %2")
+                    .arg(std::llround(recording.seconds()))
+                    .arg(locale.toString(made.date(), QLocale::ShortFormat) + u' '
+                        + made.time().toString(QStringLiteral("HH:mm:ss")));
+    }
+    return text + QStringLiteral("\n\nSave them now, discard them, or keep them for later?");
+}
+
+void LeftRecordingsOffer::offer()
+{
+    if (!m_store.find)
+        return;
+    const std::vector<tv::mci::LeftRecording> recordings = m_store.find();
+    if (recordings.empty())
+        return;
+
+    MessageBoxRequest box { prompt(recordings), vbYesNoCancel | vbQuestion, title,
+        { QStringLiteral("Save..."), QStringLiteral("Discard"), QStringLiteral("Later") } };
+    switch (PromptService::current().msgBox(box)) {
+    case vbYes:
+        for (const tv::mci::LeftRecording& recording : recordings)
+            saveThroughDialog(recording);
+        return;
+    case vbNo:
+        // One that cannot be removed stays and is offered again next time.
+        for (const tv::mci::LeftRecording& recording : recordings)
+            m_store.discard(recording.path);
+        return;
+    default:
+        return;
+    }
+}
+
+bool LeftRecordingsOffer::saveThroughDialog(const tv::mci::LeftRecording& recording)
+{
+    for (;;) {
+        m_dialog.setDialogTitle(QString::fromLatin1(RecordingCycle::saveDialogTitle));
+        m_dialog.setFilter(QString::fromLatin1(RecordingCycle::waveFilter));
+        m_dialog.setFlags(RecordingCycle::saveDialogFlags);
+        m_dialog.setCancelError(true);
+        if (!m_dialog.ShowSave())
+            return false;
+        const QString chosen = m_dialog.FileName();
+        const QString failure = QStringLiteral("The recording could not be saved as  %1").arg(chosen);
+        // The same names as a manual save accepts, so that a name works in both or in neither.
+        if (!isQuotable(chosen)) {
+            MsgBox(failure
+                    + QStringLiteral("\n\nA file name cannot contain a double quote or a line break. "
+                                     "Please choose another name; the recording is kept until then."),
+                vbExclamation, title);
+            continue;
+        }
+        if (const tv::mci::Error error
+            = m_store.save(recording.path, std::filesystem::path(QFile::encodeName(chosen).toStdString()));
+            error != tv::mci::Error::None) {
+            MsgBox(failure + QStringLiteral("\n\n") + commandErrorText(tv::mci::errorNumber(error))
+                    + QStringLiteral("\n\nPlease choose another place; the recording is kept until then."),
+                vbExclamation, title);
+            continue;
+        }
+        m_module.gbAutoRecLast = False;
+        m_state.sLastSaveFile = chosen;
+        MsgBox(QStringLiteral("Recording saved as  ") + chosen, vbInformation, title);
+        return true;
+    }
+}
+
+} // namespace tonvale

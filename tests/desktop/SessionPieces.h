@@ -1,0 +1,81 @@
+// The main window's pieces that the desktop session joins (the hidden commands, the hot keys, the
+// MP3 conversion), a private session bus with a connection of this process, and waiting in the
+// event loop.
+#pragma once
+
+#include "PrivateBus.h"
+
+#include "desktop/DesktopSession.h"
+#include "playback/Mp3Conversion.h"
+#include "recorder/AppModule.h"
+#include "recorder/HotKeys.h"
+#include "recorder/MainWindowState.h"
+
+#include "forms/CommandButton.h"
+#include "forms/CommonDialog.h"
+#include "forms/ScriptedPrompts.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <functional>
+
+namespace tonvale::test {
+
+// Runs the event loop until the condition holds; a hang guard, not a speed goal.
+inline bool processUntil(const std::function<bool()>& condition, int limitMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// A helper process on the private bus; with `waitForOutput` it is ready once it prints a line.
+inline bool startOnBus(QProcess& process, const PrivateBus& bus, const QString& program, const QStringList& arguments,
+    bool waitForOutput = true, const QProcessEnvironment& extra = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(extra);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(program, arguments);
+    return process.waitForStarted() && (!waitForOutput || process.waitForReadyRead(20000));
+}
+
+inline void stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+struct SessionPieces {
+    explicit SessionPieces(QDBusConnection bus)
+        : session(std::move(bus), module, state, hotKeys, mp3Conversion)
+    {
+        Command1.Click = [this] { ++starts; };
+        Command2.Click = [this] { ++stops; };
+    }
+
+    QWidget window;
+    tv::forms::CommandButton Command1 { &window };
+    tv::forms::CommandButton Command2 { &window };
+    tv::forms::CommonDialog CommonDialog2 { &window };
+    tv::forms::ScriptedPrompts prompts;
+    AppModule module;
+    MainWindowState state;
+    HotKeys hotKeys { module, Command1, Command2 };
+    Mp3Conversion mp3Conversion { state, CommonDialog2, [] { return tv::sys::HWND(0); } };
+    DesktopSession session;
+    int starts = 0;
+    int stops = 0;
+};
+
+} // namespace tonvale::test

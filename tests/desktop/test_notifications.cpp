@@ -1,0 +1,181 @@
+// Desktop notifications against python3-dbusmock's notification server on a private session bus:
+// nothing is set up without a server; with one the recorder's notices and the MP3 encoder's
+// outcome (ready with name and size, or failed with lame's exit status and last error line) are
+// sent, and the conversion never waits for the encoder. Stand-in encoders are shell scripts.
+#include "SessionPieces.h"
+
+#include "forms/App.h"
+
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tonvale::test;
+
+namespace {
+
+// A python3 that has dbusmock, or empty.
+QString pythonWithDbusmock()
+{
+    for (const QString& candidate : { QStringLiteral("/usr/bin/python3"), QStringLiteral("python3") }) {
+        const QString program = QStandardPaths::findExecutable(candidate);
+        if (!program.isEmpty()
+            && runToEnd(program, { QStringLiteral("-c"), QStringLiteral("import dbusmock") },
+                   QProcessEnvironment::systemEnvironment())
+                    .exitCode
+                == 0)
+            return program;
+    }
+    return {};
+}
+
+void writeFile(const QString& path, const QByteArray& bytes, bool executable = false)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    if (executable)
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+}
+
+class Notifications : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!bus.running())
+            GTEST_SKIP() << "dbus-daemon could not be started";
+        python = pythonWithDbusmock();
+        if (python.isEmpty())
+            GTEST_SKIP() << "python3-dbusmock is not installed";
+        tv::forms::App::setPathForTesting(folder.path());
+        savedPath = qgetenv("PATH");
+        qputenv("PATH", "/usr/bin:/bin");
+    }
+    void TearDown() override
+    {
+        tv::forms::App::setPathForTesting({});
+        if (!savedPath.isEmpty())
+            qputenv("PATH", savedPath);
+        stop(server);
+    }
+
+    void startServer()
+    {
+        ASSERT_TRUE(startOnBus(server, bus, python,
+            { QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
+                QStringLiteral("notification_daemon"), QStringLiteral("-l"), log() },
+            false))
+            << server.readAllStandardError().toStdString();
+        ASSERT_TRUE(processUntil([&] {
+            return client.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value();
+        }));
+    }
+    QString log() const { return QDir(folder.path()).filePath(QStringLiteral("server.log")); }
+    // The Notify calls the server logged, one line each.
+    QStringList notices() const
+    {
+        QFile file(log());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList found;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+            if (line.contains(QStringLiteral(" Notify ")))
+                found << line.section(QStringLiteral(" Notify "), 1);
+        return found;
+    }
+    // The encoder beside the program: a shell script body.
+    void installEncoder(const QByteArray& body)
+    {
+        writeFile(QDir(folder.path()).filePath(QStringLiteral("lame")), "#!/bin/sh\n" + body, true);
+    }
+    QString convert(SessionPieces& pieces, const QString& name)
+    {
+        const QString wav = QDir(folder.path()).filePath(name);
+        writeFile(wav, "RIFF");
+        pieces.prompts.answerFileDialog(wav);
+        pieces.state.iWavState = tonvale::MainWindowState::Pressed;
+        pieces.mp3Conversion.GlassWav_MouseUp(1, 0, 0, 0);
+        return wav;
+    }
+
+    QTemporaryDir folder;
+    PrivateBus bus;
+    QDBusConnection client = bus.connect(QStringLiteral("notifications-test"));
+    QString python;
+    QProcess server;
+    QByteArray savedPath;
+};
+
+TEST_F(Notifications, WithoutAServerNothingIsSetUp)
+{
+    SessionPieces pieces(client);
+    pieces.session.beforeLoad();
+    EXPECT_FALSE(bool(pieces.module.notify));
+    installEncoder("exit 1\n");
+    convert(pieces, QStringLiteral("take.wav"));
+}
+
+TEST_F(Notifications, TheRecorderNoticeReachesTheServer)
+{
+    startServer();
+    SessionPieces pieces(client);
+    pieces.session.beforeLoad();
+    ASSERT_TRUE(bool(pieces.module.notify));
+
+    pieces.module.notify(QStringLiteral("Recording saved"), QStringLiteral("/home/u/AutoRec.wav"));
+
+    ASSERT_TRUE(processUntil([&] { return !notices().isEmpty(); })) << log().toStdString();
+    EXPECT_EQ(notices().first().toStdString(),
+        "\"Tonvale\" 0 \"tonvale\" \"Recording saved\" \"/home/u/AutoRec.wav\" [] {\"desktop-entry\": \"tonvale\"} -1");
+}
+
+struct EncoderCase {
+    const char* name;
+    QByteArray script; // "$2" is the MP3 name handed to the encoder
+    QString summary;
+    QString body; // %1 stands for the MP3's file name
+};
+
+void PrintTo(const EncoderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EncoderOutcome : public Notifications, public ::testing::WithParamInterface<EncoderCase> { };
+
+TEST_P(EncoderOutcome, IsToldOnceTheEncoderEnds)
+{
+    startServer();
+    SessionPieces pieces(client);
+    pieces.session.beforeLoad();
+    // The encoder waits for the test, so the release must have returned while it still runs.
+    const QString go = QDir(folder.path()).filePath(QStringLiteral("go"));
+    installEncoder("while [ ! -e '" + go.toUtf8() + "' ]; do sleep 0.02; done\n" + GetParam().script);
+
+    const QString wav = convert(pieces, QStringLiteral("take one.wav"));
+    processUntil([] { return false; }, 200);
+    EXPECT_TRUE(notices().isEmpty());
+    writeFile(go, "");
+
+    ASSERT_TRUE(processUntil([&] { return !notices().isEmpty(); }));
+    QString body = GetParam().body;
+    body.replace(QStringLiteral("%1"), QStringLiteral("take one.wav.mp3"));
+    const QString line = notices().first();
+    EXPECT_TRUE(line.contains(QStringLiteral("\"%1\" \"%2\"").arg(GetParam().summary, body))) << line.toStdString();
+    EXPECT_EQ(notices().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoders, EncoderOutcome,
+    ::testing::Values(EncoderCase { "ready", "head -c 3000 /dev/zero > \"$2\"\n", "MP3 ready", "%1, 3 KB" },
+        EncoderCase { "failed",
+            "printf 'Encoding\\n  1/9 frames\\r  2/9 frames\\r' >&2\necho 'Could not read the WAV header.' >&2\nexit "
+            "3\n",
+            "MP3 conversion failed", "lame ended with exit status 3: Could not read the WAV header." },
+        EncoderCase { "succeededWithoutOutput", "exit 0\n", "MP3 conversion failed", "lame ended with exit status 0" },
+        EncoderCase { "killed", "kill -9 $$\n", "MP3 conversion failed", "lame stopped abnormally" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,251 @@
+// The real program when its sound input stops in the middle of a recording: the sound server is
+// killed, the cache's disk fills, the file size limit is reached. Each time the user is told at
+// once why and after how long, and what was recorded until then is saved whole.
+#include "DesktopProgram.h"
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace tonvale::test {
+namespace {
+
+    constexpr int rate = 44100;
+
+    // A PulseAudio daemon of the test's own, with the source and sink the ALSA configuration names.
+    class OwnPulse {
+    public:
+        explicit OwnPulse(const QString& folder)
+            : m_socket(QDir(folder).filePath(QStringLiteral("pa.sock")))
+        {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("HOME"), folder);
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+            m_daemon.setProcessEnvironment(environment);
+            m_daemon.setStandardErrorFile(QProcess::nullDevice());
+            m_daemon.start(QStringLiteral("pulseaudio"),
+                { QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
+                    QStringLiteral("--use-pid-file=no"), QStringLiteral("-L"),
+                    QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + m_socket,
+                    QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=testsink rate=44100 channels=2"),
+                    QStringLiteral("-L"),
+                    QStringLiteral(
+                        "module-null-source source_name=testsrc rate=44100 channels=2 max_latency_msec=20") });
+            m_running = m_daemon.waitForStarted() && eventually([&] { return QFileInfo::exists(m_socket); }, 10000);
+        }
+        ~OwnPulse() { kill(); }
+        bool running() const { return m_running; }
+        QString server() const { return QStringLiteral("unix:") + m_socket; }
+        void kill()
+        {
+            if (m_daemon.state() != QProcess::NotRunning) {
+                ::kill(pid_t(m_daemon.processId()), SIGKILL);
+                m_daemon.waitForFinished();
+            }
+        }
+
+    private:
+        QString m_socket;
+        QProcess m_daemon;
+        bool m_running = false;
+    };
+
+    // A tmpfs over `folder` for the length of a test (root only).
+    class SmallDisk {
+    public:
+        SmallDisk(const QString& folder, const char* options)
+            : m_folder(QFile::encodeName(folder))
+        {
+            QDir().mkpath(folder);
+            m_mounted = ::geteuid() == 0 && ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options) == 0;
+        }
+        ~SmallDisk()
+        {
+            if (m_mounted)
+                ::umount2(m_folder.constData(), MNT_DETACH);
+        }
+        bool mounted() const { return m_mounted; }
+
+    private:
+        QByteArray m_folder;
+        bool m_mounted = false;
+    };
+
+    // The program started with a file size limit, as `ulimit -f` gives it; past the limit a write
+    // fails with EFBIG instead of the signal ending the process.
+    class FileSizeLimit {
+    public:
+        explicit FileSizeLimit(rlim_t bytes)
+        {
+            ::getrlimit(RLIMIT_FSIZE, &m_before);
+            m_handler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limited = m_before;
+            limited.rlim_cur = bytes;
+            ::setrlimit(RLIMIT_FSIZE, &limited);
+        }
+        // Back to normal for the test itself once the program runs with the limit.
+        void lift()
+        {
+            ::setrlimit(RLIMIT_FSIZE, &m_before);
+            std::signal(SIGXFSZ, m_handler);
+        }
+        ~FileSizeLimit() { lift(); }
+
+    private:
+        rlimit m_before {};
+        void (*m_handler)(int) = SIG_DFL;
+    };
+
+    struct EarlyStop {
+        int seconds = -1;
+        QString reason;
+        QString confirmation;
+    };
+
+    class InputStopTest : public testing::Test {
+    protected:
+        void SetUp() override
+        {
+            if (testDisplay().isEmpty())
+                GTEST_SKIP() << "TONVALE_TEST_DISPLAY is not set (scripts/test.sh starts a private X server)";
+            ASSERT_TRUE(dir.isValid());
+            pulse.emplace(dir.path());
+            if (!pulse->running())
+                GTEST_SKIP() << "no PulseAudio daemon could be started";
+            // The program reaches this daemon rather than the shared one.
+            m_savedServer = qgetenv("TONVALE_TEST_PULSE_SERVER");
+            qputenv("TONVALE_TEST_PULSE_SERVER", pulse->server().toUtf8());
+            alsaConfig = writeAlsaConfig(dir.path());
+        }
+        void TearDown() override
+        {
+            program.reset();
+            if (pulse)
+                qputenv("TONVALE_TEST_PULSE_SERVER", m_savedServer);
+        }
+
+        QString inDir(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+        void start(const QString& cache)
+        {
+            program = std::make_unique<DesktopProgram>(dir.path(), alsaConfig, cache, target);
+        }
+
+        void startRecording()
+        {
+            ASSERT_FALSE(program->window().isEmpty());
+            xdotool({ QStringLiteral("key"), QStringLiteral("shift") });
+            program->click(recordBar);
+            ASSERT_TRUE(program->waitFor(QStringLiteral("iRecordState 2")));
+        }
+
+        // The early-stop message and the confirmation that follows it in the state log, which
+        // writes a message's line breaks as \n.
+        EarlyStop awaitEarlyStop()
+        {
+            static const QRegularExpression told(
+                QStringLiteral("^message Tonvale\\|48\\|The sound input stopped after (\\d+) sec: (.+?)(\\\\n.*)?$"));
+            const QString saved
+                = QStringLiteral("message Tonvale|64|Recording saved as  ") + target + QStringLiteral("\\n");
+            EarlyStop stop;
+            eventually([&] {
+                for (const QString& line : program->lines()) {
+                    if (const auto match = told.match(line); match.hasMatch()) {
+                        stop.seconds = match.captured(1).toInt();
+                        stop.reason = match.captured(2);
+                    }
+                    if (line.startsWith(saved))
+                        stop.confirmation = line.mid(saved.size());
+                }
+                return stop.seconds >= 0 && !stop.confirmation.isEmpty();
+            });
+            return stop;
+        }
+
+        // The file holds what the message said was recorded, within the one-second count.
+        void expectSavedWhole(const EarlyStop& stop)
+        {
+            EXPECT_EQ(
+                stop.confirmation, QStringLiteral("%1 sec recorded; the sound input stopped early.").arg(stop.seconds));
+            const WavFacts wav = readWav(target);
+            ASSERT_TRUE(wav.valid) << "the header and the samples agree";
+            EXPECT_EQ(wav.rate, rate);
+            EXPECT_EQ(wav.channels, 2);
+            const double seconds = double(wav.frames) / rate;
+            EXPECT_GE(seconds, stop.seconds);
+            EXPECT_LT(seconds, stop.seconds + 1);
+            std::printf("early stop after %d sec (%s): %.3f s saved\n", stop.seconds, qPrintable(stop.reason), seconds);
+        }
+
+        QTemporaryDir dir;
+        std::optional<OwnPulse> pulse;
+        QString alsaConfig;
+        QString target = inDir(QStringLiteral("cut short.wav"));
+        std::unique_ptr<DesktopProgram> program;
+
+    private:
+        QByteArray m_savedServer;
+    };
+
+    TEST_F(InputStopTest, SoundServerKilledMidRecording)
+    {
+        start(inDir(QStringLiteral("cache")));
+        startRecording();
+        QElapsedTimer recording;
+        recording.start();
+        ASSERT_TRUE(program->waitFor(QStringLiteral("Label1 2 sec")));
+        pulse->kill();
+        const double killedAfter = double(recording.elapsed()) / 1000;
+
+        const EarlyStop stop = awaitEarlyStop();
+        ASSERT_GE(stop.seconds, 0) << program->lines().join(u'\n').toStdString();
+        EXPECT_FALSE(stop.reason.trimmed().isEmpty());
+        EXPECT_TRUE(program->has(QStringLiteral("Label1 %1 sec").arg(stop.seconds)))
+            << "the count shows what was recorded";
+        expectSavedWhole(stop);
+        EXPECT_NEAR(double(readWav(target).frames) / rate, killedAfter, 1.0);
+    }
+
+    TEST_F(InputStopTest, CacheDiskFills)
+    {
+        const QString cache = inDir(QStringLiteral("cache"));
+        SmallDisk disk(cache, "size=2m");
+        if (!disk.mounted())
+            GTEST_SKIP() << "cannot mount a small tmpfs (needs root and mount rights)";
+        // Most of the disk is taken already, so that it fills after a few seconds of sound.
+        QFile ballast(QDir(cache).filePath(QStringLiteral("ballast")));
+        ASSERT_TRUE(ballast.open(QIODevice::WriteOnly));
+        ASSERT_EQ(ballast.write(QByteArray(1536 * 1024, '\0')), 1536 * 1024);
+        ballast.close();
+
+        start(cache);
+        startRecording();
+        const EarlyStop stop = awaitEarlyStop();
+        ASSERT_GE(stop.seconds, 0) << program->lines().join(u'\n').toStdString();
+        EXPECT_EQ(stop.reason, QStringLiteral("No space left on device"));
+        EXPECT_GE(stop.seconds, 1);
+        EXPECT_LE(stop.seconds, 4) << "about 500 KiB were free";
+        expectSavedWhole(stop);
+    }
+
+    TEST_F(InputStopTest, FileSizeLimitReached)
+    {
+        FileSizeLimit limit(512 * 1024);
+        start(inDir(QStringLiteral("cache")));
+        limit.lift();
+        startRecording();
+        const EarlyStop stop = awaitEarlyStop();
+        ASSERT_GE(stop.seconds, 0) << program->lines().join(u'\n').toStdString();
+        ASSERT_TRUE(program->running()) << "a write past the limit must not end the program";
+        EXPECT_EQ(stop.reason, QStringLiteral("File too large"));
+        EXPECT_GE(stop.seconds, 1);
+        EXPECT_LE(stop.seconds, 3) << "512 KiB hold about 3 s";
+        expectSavedWhole(stop);
+    }
+
+} // namespace
+} // namespace tonvale::test
