@@ -174,7 +174,8 @@ public:
     HResult Scale_(std::optional<float> X1, std::optional<float> Y1, std::optional<float> X2, std::optional<float> Y2);
     // A scale mode outside 0..7 is an invalid procedure call.
     Result<float> ScaleX(float Width, std::optional<std::int16_t> FromScale, std::optional<std::int16_t> ToScale) const;
-    Result<float> ScaleY(float Height, std::optional<std::int16_t> FromScale, std::optional<std::int16_t> ToScale) const;
+    Result<float> ScaleY(
+        float Height, std::optional<std::int16_t> FromScale, std::optional<std::int16_t> ToScale) const;
     float TextWidth(const QString& Str) const { return alive() ? m_picture1->TextWidth(Str) : 0; }
     float TextHeight(const QString& Str) const { return alive() ? m_picture1->TextHeight(Str) : 0; }
     HResult ReplaceColor(std::int32_t FromColor, std::int32_t ToColor);

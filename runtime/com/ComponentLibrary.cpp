@@ -56,7 +56,7 @@ namespace {
             return QStringLiteral("is writable by its group or others (mode %1)")
                 .arg(file.st_mode & 07777, 4, 8, QLatin1Char('0'));
         const QString folder = QFileInfo(path).absolutePath();
-        struct stat parent {};
+        struct stat parent { };
         if (::stat(QFile::encodeName(folder).constData(), &parent) != 0)
             return QStringLiteral("its folder %1 cannot be examined: %2").arg(folder, systemMessage());
         if (parent.st_mode & S_IWOTH)
@@ -121,14 +121,14 @@ std::expected<std::shared_ptr<ComponentLibrary>, LoadFailure> ComponentLibrary::
     const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return std::unexpected(LoadFailure { CO_E_DLLNOTFOUND, canonical + QStringLiteral(": ") + systemMessage() });
-    struct stat checked {};
+    struct stat checked { };
     const std::optional<QString> refusal = untrusted(fd, canonical, checked);
     ::close(fd);
     if (refusal)
         return std::unexpected(LoadFailure { E_ACCESSDENIED, canonical + QStringLiteral(": ") + *refusal });
 
     void* handle = ::dlopen(encoded.constData(), RTLD_NOW | RTLD_LOCAL);
-    struct stat loaded {};
+    struct stat loaded { };
     if (handle
         && (::stat(encoded.constData(), &loaded) != 0 || loaded.st_dev != checked.st_dev
             || loaded.st_ino != checked.st_ino))
@@ -200,8 +200,8 @@ QStringList programCopies(const QString& fileName)
 
 QString locateServer(const Guid& clsid, const QString& fileName, const ComponentRegistry& registry)
 {
-    if (auto record = registry.findClass(clsid); record && *record && !QDir::isRelativePath((*record)->serverPath)
-        && QFileInfo((*record)->serverPath).isFile())
+    if (auto record = registry.findClass(clsid);
+        record && *record && !QDir::isRelativePath((*record)->serverPath) && QFileInfo((*record)->serverPath).isFile())
         return (*record)->serverPath;
     const QStringList copies = programCopies(fileName);
     for (const QString& copy : copies)
@@ -210,8 +210,8 @@ QString locateServer(const Guid& clsid, const QString& fileName, const Component
     return copies.first();
 }
 
-std::expected<std::shared_ptr<Control>, LoadFailure> createControl(const Guid& clsid, const QString& fileName,
-    const ComponentRegistry& registry, std::vector<LoadFailure>* passedOver)
+std::expected<std::shared_ptr<Control>, LoadFailure> createControl(
+    const Guid& clsid, const QString& fileName, const ComponentRegistry& registry, std::vector<LoadFailure>* passedOver)
 {
     std::vector<LoadFailure> failures;
     auto passOver = [&](LoadFailure failure) {
@@ -245,7 +245,8 @@ std::expected<std::shared_ptr<Control>, LoadFailure> createControl(const Guid& c
         passOver(control.error());
     }
     if (!missing.isEmpty() && missing.size() == programCopies(fileName).size())
-        passOver(LoadFailure { CO_E_DLLNOTFOUND, missing.join(QStringLiteral(", ")) + QStringLiteral(": no such file") });
+        passOver(
+            LoadFailure { CO_E_DLLNOTFOUND, missing.join(QStringLiteral(", ")) + QStringLiteral(": no such file") });
     return std::unexpected(failures.front());
 }
 

@@ -47,7 +47,8 @@ namespace {
                 QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(parseError.errorString()), line));
         }
         if (!document.isObject())
-            return std::unexpected(failure(RegistryError::Code::Corrupt, path + QStringLiteral(":1: not a JSON object"), 1));
+            return std::unexpected(
+                failure(RegistryError::Code::Corrupt, path + QStringLiteral(":1: not a JSON object"), 1));
         QJsonObject root = document.object();
         if (root.value(QStringLiteral("format")).toInt() != formatVersion)
             return std::unexpected(failure(RegistryError::Code::Corrupt, path + QStringLiteral(": unknown format")));

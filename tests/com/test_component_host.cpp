@@ -288,13 +288,12 @@ TEST_P(UntrustedEntry, IsRefusedWithItsReasonAndTheProgramsCopyServes)
 }
 
 INSTANTIATE_TEST_SUITE_P(ComponentLookup, UntrustedEntry,
-    ::testing::Values(
-        Untrusted { "RelativePath",
-            [](const QString& folder, const QString&) {
-                copyOfComponent(folder + u"/TestComponent.ocx"_qs); // planted in the current folder
-                return u"./TestComponent.ocx"_qs;
-            },
-            E_ACCESSDENIED, "not an absolute path" },
+    ::testing::Values(Untrusted { "RelativePath",
+                          [](const QString& folder, const QString&) {
+                              copyOfComponent(folder + u"/TestComponent.ocx"_qs); // planted in the current folder
+                              return u"./TestComponent.ocx"_qs;
+                          },
+                          E_ACCESSDENIED, "not an absolute path" },
         Untrusted { "GroupWritableFile",
             [](const QString& folder, const QString&) {
                 const QString path = copyOfComponent(folder + u"/Shared.ocx"_qs);

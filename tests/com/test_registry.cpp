@@ -150,7 +150,7 @@ TEST_F(RegistryFile, UnregisteringWhatIsNotThereCreatesNothing)
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
     const auto inode = [&] {
-        struct stat status {};
+        struct stat status { };
         ::stat(QFile::encodeName(path()).constData(), &status);
         return status.st_ino;
     };

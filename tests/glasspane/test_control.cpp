@@ -259,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(Control, DispatchErrors,
         DispatchErrorCase { "PaintPicture with no picture", kPaintPicture, tv::com::DISPATCH_METHOD,
             { Variant(tv::gdi::PicturePtr {}), Variant(0.0f), Variant(0.0f) }, tv::com::HResult(0x800A01E1u) },
         DispatchErrorCase { "PaintPicture with an empty picture", kPaintPicture, tv::com::DISPATCH_METHOD,
-            { Variant(tv::gdi::PicturePtr(std::make_shared<tv::gdi::Picture>(QImage(), QByteArray(), tv::gdi::Picture::Kind::None))),
+            { Variant(tv::gdi::PicturePtr(
+                  std::make_shared<tv::gdi::Picture>(QImage(), QByteArray(), tv::gdi::Picture::Kind::None))),
                 Variant(0.0f), Variant(0.0f) },
             tv::com::HResult(0x800A01E1u) }),
     [](const auto& info) {

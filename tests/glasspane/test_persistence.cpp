@@ -127,7 +127,8 @@ TEST(Persistence, ABlockCutShortLoadsWhatCameBeforeTheCut)
     ASSERT_TRUE(read.error);
     EXPECT_EQ(read.error->code, tv::com::PropertyBlockError::Code::Truncated);
     EXPECT_GT(read.error->offset, 12u);
-    EXPECT_TRUE(read.error->toString().startsWith(u"PROPBLOCK_TRUNCATED (1) at ")) << read.error->toString().toStdString();
+    EXPECT_TRUE(read.error->toString().startsWith(u"PROPBLOCK_TRUNCATED (1) at "))
+        << read.error->toString().toStdString();
     ASSERT_EQ(host.load(read.properties), tv::com::S_OK);
     EXPECT_EQ(host.get(kTransparentColor)->toI4().value(), kGreyColour);
     EXPECT_EQ(host.get(kPicture)->toPicture().value(), nullptr);
