@@ -11,11 +11,32 @@
 #include "gdi/Gdi.h"
 #include "system/Window.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 namespace tonvale {
 
 using namespace tv::forms;
+
+namespace {
+
+    // The stored opening position was chosen for a screen of 1024 x 768 pixels, where it centres
+    // the window. On a screen with fewer pixels (as one with two device pixels to a pixel has)
+    // it would leave the window partly off the screen; the window opens centred on it instead.
+    void keepWholeOnScreen(QWidget& window)
+    {
+        QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
+        if (area.contains(QRect(window.pos(), window.size())))
+            return;
+        window.move(
+            area.left() + (area.width() - window.width()) / 2, area.top() + (area.height() - window.height()) / 2);
+    }
+
+} // namespace
 
 ShapedForm::ShapedForm()
     : PictureRecord(this)
@@ -44,8 +65,7 @@ ShapedForm::ShapedForm()
     , autoRecordTriggers(state, module, form2, *this)
     , skinButtons(state, SkinButtonSet { GlassCut, GlassPlay, GlassTime, GlassWav, GlassClose, GlassMin },
           SkinButtonForms { *this, form1, form2, Timer1, Timer2, Timer3 },
-          SkinButtonActions {
-              [this](auto b, auto s, auto x, auto y) { recording.GlassCut_MouseUp(b, s, x, y); },
+          SkinButtonActions { [this](auto b, auto s, auto x, auto y) { recording.GlassCut_MouseUp(b, s, x, y); },
               [this](auto b, auto s, auto x, auto y) { playback.GlassPlay_MouseUp(b, s, x, y); },
               [this](auto b, auto s, auto x, auto y) { mp3Conversion.GlassWav_MouseUp(b, s, x, y); },
               [this] { openRecordPanel(form2, *this); } })
@@ -63,6 +83,7 @@ void ShapedForm::applyStoredDesign()
     setScaleMode(vbPixels);
     setClientSizeTwips(3060, 3465);
     setPositionTwips(6150, 4020);
+    keepWholeOnScreen(*this);
     if (auto skin = LoadResPicture(QStringLiteral("TVSKIN")))
         setPicture(*skin);
 

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Redraws the artwork: builds tonvale_artwork, renders PNGs, turns them into the stored 24-bit
-# BMPs and GIF89a pictures (grey 190,190,190 as the transparent index), then checks them and
-# writes preview.png (not embedded).
+# BMPs (the skin and record bars also at twice the size, NAME@2x.bmp) and GIF89a pictures (grey
+# 190,190,190 as the transparent index), then checks them and writes preview.png (not embedded).
 #   resources/generate.sh [build-dir]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,7 +19,9 @@ trap 'rm -rf "$drawn"' EXIT
 
 mkdir -p "$here/bitmap" "$here/custom"
 for name in TVSKIN RECORDBUTTONUP RECORDBUTTONDOWN RECORDBUTTONRECORDING; do
-    "$convert" "$drawn/$name.png" -strip -type TrueColor "BMP3:$here/bitmap/$name.bmp"
+    for size in "" "@2x"; do
+        "$convert" "$drawn/$name$size.png" -strip -type TrueColor "BMP3:$here/bitmap/$name$size.bmp"
+    done
 done
 for id in 101 102 103 104 105 106 107 108 109 110 111 112; do
     "$convert" "$drawn/$id.png" -strip -dither None \

@@ -7,11 +7,12 @@
 
 namespace tonvale::artwork {
 
-QImage RecordBarPainter::paint(Look look, const QImage& skin) const
+QImage RecordBarPainter::paint(Look look, const QImage& skin, int scale) const
 {
     const QSize size = look == Look::Recording ? kRecordingSize : kRecordSize;
-    QImage img = skin.copy(QRect(kRecordAt, size)).convertToFormat(QImage::Format_RGB32);
+    QImage img = skin.copy(QRect(kRecordAt * scale, size * scale)).convertToFormat(QImage::Format_RGB32);
     QPainter p(&img);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
 

@@ -9,8 +9,9 @@ class RecordBarPainter {
 public:
     enum class Look { Up, Down, Recording };
 
-    // The bar drawn over the strip of skin it covers, so its rounded ends blend in.
-    QImage paint(Look look, const QImage& skin) const;
+    // The bar drawn over the strip of skin it covers, so its rounded ends blend in; a skin drawn
+    // at scale device pixels per design pixel gives a bar at that scale.
+    QImage paint(Look look, const QImage& skin, int scale = 1) const;
 };
 
 } // namespace tonvale::artwork

@@ -56,11 +56,12 @@ QPointF SkinPainter::wellCentre()
 
 QImage SkinPainter::paint() const
 {
-    QImage skin(kSkinSize, QImage::Format_RGB32);
+    QImage skin(kSkinSize * m_scale, QImage::Format_RGB32);
     skin.fill(kOutside);
     paintBody(skin);
     {
         QPainter p(&skin);
+        p.scale(m_scale, m_scale);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setClipPath(Outline::path());
@@ -78,6 +79,7 @@ QImage SkinPainter::paint() const
 void SkinPainter::paintBody(QImage& skin) const
 {
     QPainter p(&skin);
+    p.scale(m_scale, m_scale);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, 40, kSkinSize.height());
     g.setColorAt(0.0, QColor(247, 248, 246));
@@ -237,21 +239,27 @@ void SkinPainter::paintWordmark(QPainter& p) const
     p.restore();
 }
 
+bool SkinPainter::inside(int x, int y) const
+{
+    const auto design = [this](int v) { return v >= 0 ? v / m_scale : -((-v + m_scale - 1) / m_scale); };
+    return Outline::contains(design(x), design(y));
+}
+
 void SkinPainter::paintBevel(QImage& skin) const
 {
-    constexpr int reach = 6;
+    const int reach = 6 * m_scale;
     const QImage before = skin.copy();
     const double lx = -0.55, ly = -0.83;
     for (int y = 0; y < skin.height(); ++y) {
         for (int x = 0; x < skin.width(); ++x) {
-            if (!Outline::contains(x, y))
+            if (!inside(x, y))
                 continue;
             double best = reach * reach + 1;
             double nx = 0, ny = 0;
             for (int dy = -reach; dy <= reach; ++dy) {
                 for (int dx = -reach; dx <= reach; ++dx) {
                     const double d2 = dx * dx + dy * dy;
-                    if (d2 < best && !Outline::contains(x + dx, y + dy)) {
+                    if (d2 < best && !inside(x + dx, y + dy)) {
                         best = d2;
                         nx = dx;
                         ny = dy;
@@ -260,8 +268,8 @@ void SkinPainter::paintBevel(QImage& skin) const
             }
             if (best > reach * reach)
                 continue;
-            const double d = std::sqrt(best);
-            const double shade = (nx * lx + ny * ly) / d;
+            const double shade = (nx * lx + ny * ly) / std::sqrt(best);
+            const double d = std::sqrt(best) / m_scale;
             const double fall = std::exp(-(d - 1.0) / 1.5);
             QRgb c = before.pixel(x, y);
             if (shade > 0)
@@ -281,12 +289,12 @@ void SkinPainter::clearOutside(QImage& skin) const
     const QImage before = skin.copy();
     for (int y = 0; y < skin.height(); ++y) {
         for (int x = 0; x < skin.width(); ++x) {
-            if (Outline::contains(x, y))
+            if (inside(x, y))
                 continue;
             bool nearBody = false;
-            for (int dy = -1; dy <= 1 && !nearBody; ++dy)
-                for (int dx = -1; dx <= 1 && !nearBody; ++dx)
-                    nearBody = Outline::contains(x + dx, y + dy);
+            for (int dy = -m_scale; dy <= m_scale && !nearBody; ++dy)
+                for (int dx = -m_scale; dx <= m_scale && !nearBody; ++dx)
+                    nearBody = inside(x + dx, y + dy);
             skin.setPixel(x, y, nearBody ? mix(before.pixel(x, y), qRgb(96, 104, 112), 0.45) : kOutside.rgb());
         }
     }

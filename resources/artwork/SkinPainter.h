@@ -9,6 +9,12 @@ namespace tonvale::artwork {
 
 class SkinPainter {
 public:
+    // scale device pixels to each pixel of the design: 2 draws the same skin at twice the size,
+    // its edge following the window shape's pixels exactly.
+    explicit SkinPainter(int scale = 1)
+        : m_scale(scale)
+    {
+    }
     QImage paint() const;
 
     // The centre of the cross that the four round buttons form.
@@ -23,6 +29,10 @@ private:
     void paintWordmark(QPainter& p) const;
     void paintBevel(QImage& skin) const;
     void clearOutside(QImage& skin) const;
+    // Whether the device pixel lies inside the outline: its design pixel does.
+    bool inside(int x, int y) const;
+
+    int m_scale;
 };
 
 } // namespace tonvale::artwork

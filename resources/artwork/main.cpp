@@ -27,13 +27,21 @@ bool save(const QImage& img, const QString& dir, const QString& name)
 int render(const QString& dir)
 {
     QDir().mkpath(dir);
+    bool ok = true;
+    // The skin and the record bars also at twice the size, for screens with two device pixels to
+    // a pixel; the button pictures pass through the control's own surface and stay at one.
+    for (const int scale : { 2, 1 }) {
+        const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+        const QImage skin = SkinPainter(scale).paint();
+        ok &= save(skin.convertToFormat(QImage::Format_RGB888), dir, QStringLiteral("TVSKIN") + suffix);
+        const RecordBarPainter bar;
+        ok &= save(bar.paint(RecordBarPainter::Look::Up, skin, scale), dir, QStringLiteral("RECORDBUTTONUP") + suffix);
+        ok &= save(
+            bar.paint(RecordBarPainter::Look::Down, skin, scale), dir, QStringLiteral("RECORDBUTTONDOWN") + suffix);
+        ok &= save(bar.paint(RecordBarPainter::Look::Recording, skin, scale), dir,
+            QStringLiteral("RECORDBUTTONRECORDING") + suffix);
+    }
     const QImage skin = SkinPainter().paint();
-    bool ok = save(skin.convertToFormat(QImage::Format_RGB888), dir, QStringLiteral("TVSKIN"));
-
-    const RecordBarPainter bar;
-    ok &= save(bar.paint(RecordBarPainter::Look::Up, skin), dir, QStringLiteral("RECORDBUTTONUP"));
-    ok &= save(bar.paint(RecordBarPainter::Look::Down, skin), dir, QStringLiteral("RECORDBUTTONDOWN"));
-    ok &= save(bar.paint(RecordBarPainter::Look::Recording, skin), dir, QStringLiteral("RECORDBUTTONRECORDING"));
 
     struct Button {
         int id;

@@ -2,6 +2,7 @@
 
 #include "EventRaise.h"
 #include "Screen.h"
+#include "SharpPicture.h"
 #include "gdi/Font.h"
 
 #include <QCloseEvent>
@@ -283,8 +284,10 @@ void Form::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), toQColor(m_backColor));
-    if (m_picture)
-        painter.drawImage(0, 0, m_picture->image());
+    if (m_picture) {
+        const QImage sharp = SharpPicture::forRatio(*m_picture, devicePixelRatioF());
+        painter.drawImage(0, 0, sharp.isNull() ? m_picture->image() : sharp);
+    }
 }
 
 void Form::closeEvent(QCloseEvent* event)

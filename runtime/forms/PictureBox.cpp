@@ -2,6 +2,7 @@
 
 #include "EventRaise.h"
 #include "RasterOps.h"
+#include "SharpPicture.h"
 #include "gdi/Gdi.h"
 
 #include <QFontMetricsF>
@@ -103,6 +104,7 @@ void PictureBox::setPicture(gdi::PicturePtr picture)
     m_picture = std::move(picture);
     erase();
     drawn();
+    m_pictureOnlyKey = m_image.cacheKey();
     raiseEvent(Change);
 }
 
@@ -416,6 +418,11 @@ void PictureBox::paintEvent(QPaintEvent*)
     syncImage();
     QPainter painter(this);
     painter.drawImage(0, 0, m_image);
+    // While nothing has been drawn since the picture was set, the picture may be shown sharper.
+    if (m_picture && m_image.cacheKey() == m_pictureOnlyKey) {
+        if (const QImage sharp = SharpPicture::forRatio(*m_picture, devicePixelRatioF()); !sharp.isNull())
+            painter.drawImage(0, 0, sharp);
+    }
     if (m_borderStyle == 1) {
         painter.setPen(toQColor(vbButtonShadow));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));

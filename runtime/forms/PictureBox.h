@@ -222,6 +222,9 @@ private:
     void preparePainter(QPainter& painter) const;
 
     mutable QImage m_image;
+    // m_image's key right after the picture was set, so paints can tell whether it still holds
+    // the picture alone.
+    qint64 m_pictureOnlyKey { 0 };
     gdi::PicturePtr m_picture;
     mutable ScaleSystem m_scale { vbTwips };
     QSize m_reportedSize;

@@ -9,7 +9,6 @@ namespace tv::forms {
 
 void prepareApplication()
 {
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
 }
 

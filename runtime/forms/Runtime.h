@@ -9,8 +9,10 @@
 
 namespace tv::forms {
 
-// Call before constructing QApplication: turns Qt's high-DPI scaling off so that one pixel of a
-// picture stays one pixel on the screen and the logical DPI gives the twips per pixel.
+// Call before constructing QApplication: a screen's scale factor is rounded down to a whole
+// number, so that one pixel of a picture covers a whole square of device pixels (pictures with a
+// companion drawn at that scale are shown from it) and twips per pixel stay those of the logical
+// DPI.
 void prepareApplication();
 
 // Processes every pending event once (posted events, timers due, input) and returns.

@@ -1,5 +1,6 @@
 // The screen's twips per pixel, from the primary screen's logical DPI: 1440 / DPI (15 at 96 DPI,
-// 12 at 120 DPI). Exact only with Qt's high-DPI scaling off (prepareApplication).
+// 12 at 120 DPI). A pixel is a device-independent one: with a scale factor of 2 it covers four
+// device pixels and the factor stays 15 (prepareApplication keeps factors whole).
 #pragma once
 
 namespace tv::forms {

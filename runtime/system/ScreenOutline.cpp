@@ -4,12 +4,31 @@
 
 #include "X11Connection.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
 #include <limits>
 #include <vector>
 
 namespace tv::sys {
 
 namespace {
+
+    // The rectangle in the X server's pixels. A screen keeps its top-left corner unscaled and
+    // scales what lies beyond it by its device pixel ratio.
+    RECT toDevicePixels(const RECT& rect)
+    {
+        QScreen* screen = QGuiApplication::screenAt(QPoint(rect.left, rect.top));
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen || screen->devicePixelRatio() == 1.0)
+            return rect;
+        const qreal ratio = screen->devicePixelRatio();
+        const QPoint origin = screen->geometry().topLeft();
+        const auto x = [&](LONG v) { return LONG(std::lround(origin.x() + (v - origin.x()) * ratio)); };
+        const auto y = [&](LONG v) { return LONG(std::lround(origin.y() + (v - origin.y()) * ratio)); };
+        return RECT { x(rect.left), y(rect.top), x(rect.right), y(rect.bottom) };
+    }
 
     // Every pixel of the rectangle's border once, alternate pixels counted from its top-left corner.
     std::vector<xcb_point_t> dottedBorder(const RECT& rect)
@@ -62,7 +81,7 @@ bool DrawFocusRectOnScreen(const RECT& rect)
     };
     xcb_create_gc(x11->connection, gc, x11->root,
         XCB_GC_FUNCTION | XCB_GC_FOREGROUND | XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES, values);
-    std::vector<xcb_point_t> points = dottedBorder(rect);
+    std::vector<xcb_point_t> points = dottedBorder(toDevicePixels(rect));
     constexpr std::size_t perRequest = 16384;
     for (std::size_t first = 0; first < points.size(); first += perRequest) {
         auto count = static_cast<std::uint32_t>(std::min(perRequest, points.size() - first));

@@ -6,7 +6,8 @@
 
 namespace tv::sys {
 
-// Returns false (and draws nothing) without an X11 display or for an empty rectangle.
+// The rectangle is in screen pixels as Qt counts them (device-independent). Returns false (and
+// draws nothing) without an X11 display or for an empty rectangle.
 bool DrawFocusRectOnScreen(const RECT& rect);
 
 } // namespace tv::sys

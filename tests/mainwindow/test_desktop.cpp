@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
@@ -64,6 +66,10 @@ public:
         : m_stateFile(QDir(folder).filePath(QStringLiteral("state.log")))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Without a session bus of its own the program's bus library would start one for the
+        // display and leave it running after the test.
+        if (!environment.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")))
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
         environment.insert(extra);
         environment.insert(QStringLiteral("DISPLAY"), testDisplay());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -111,6 +117,26 @@ public:
         const auto match = QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)")).match(geometry);
         return match.hasMatch() ? QPoint(match.captured(1).toInt(), match.captured(2).toInt()) : QPoint(-1, -1);
     }
+    // The window's rectangle on the screen, in the X server's pixels.
+    QRect geometry() const
+    {
+        const QString geometry = xdotool({ QStringLiteral("getwindowgeometry"), window() });
+        const auto match = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(geometry);
+        return match.hasMatch() ? QRect(position(), QSize(match.captured(1).toInt(), match.captured(2).toInt()))
+                                : QRect();
+    }
+    // The bounding box of the window's shape, relative to the window.
+    QRect shapeExtents() const
+    {
+        const QString shape
+            = run(QStringLiteral("xwininfo"), { QStringLiteral("-shape"), QStringLiteral("-id"), window() });
+        const auto match
+            = QRegularExpression(QStringLiteral("Window shape extents:\\s+(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)"))
+                  .match(shape);
+        return match.hasMatch() ? QRect(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
+                   match.captured(2).toInt())
+                                : QRect();
+    }
 
 private:
     QString m_stateFile;
@@ -137,6 +163,21 @@ public:
         xcb_map_window(m_connection, m_window);
         xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
         xcb_aux_sync();
+    }
+    QSize screenSize() const { return QSize(m_screen->width_in_pixels, m_screen->height_in_pixels); }
+    // The screen's pixels of the area as an image.
+    QImage pixels(const QRect& area)
+    {
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+            xcb_get_image_reply(m_connection,
+                xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, std::int16_t(area.x()),
+                    std::int16_t(area.y()), std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u),
+                nullptr),
+            &std::free);
+        if (!reply || xcb_get_image_data_length(reply.get()) != area.width() * area.height() * 4)
+            return {};
+        // 24-bit depth: four bytes a pixel, rows without padding.
+        return QImage(xcb_get_image_data(reply.get()), area.width(), area.height(), QImage::Format_RGB32).copy();
     }
     int buttonPresses()
     {
@@ -269,6 +310,67 @@ TEST_F(Desktop, TheWindowIsCutToItsOutlineAndClicksOutsideReachTheWindowBelow)
         }
     }
 }
+
+// Two device pixels to a pixel, set for the whole program or for its screen.
+class DesktopScaled : public Desktop, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(DesktopScaled, TheWindowOpensCentredAndWholeWithItsShapeAndSkinAtTwiceTheSize)
+{
+    QProcessEnvironment scaled;
+    scaled.insert(QString::fromLatin1(GetParam()), QStringLiteral("2"));
+    TonvaleProgram tonvale(dir.path(), QStringLiteral("cancel"), scaled);
+    ASSERT_FALSE(tonvale.window().isEmpty());
+    QThread::msleep(300);
+
+    OtherClient screen;
+    const QRect frame = tonvale.geometry();
+    const QRect whole(QPoint(0, 0), screen.screenSize());
+    EXPECT_EQ(frame.size(), QSize(408, 462));
+    EXPECT_TRUE(whole.contains(frame)) << frame.x() << "," << frame.y();
+    const QPoint offCentre = frame.center() - whole.center();
+    EXPECT_LE(offCentre.manhattanLength(), 4) << frame.x() << "," << frame.y();
+    // The outline at 1x runs from (2, 1) to (204, 231).
+    EXPECT_EQ(tonvale.shapeExtents(), QRect(4, 2, 404, 460));
+
+    struct Area {
+        const char* artwork;
+        QRect inArtwork;
+        QPoint onWindow;
+    };
+    // The skin's microphone grille (bare skin, no control over it) and the record bar's word.
+    const Area areas[] = {
+        { "TVSKIN@2x", QRect(20, 392, 92, 50), QPoint(20, 392) },
+        { "RECORDBUTTONUP@2x", QRect(40, 4, 150, 34), QPoint(62 + 40, 16 + 4) },
+    };
+    for (const Area& area : areas) {
+        SCOPED_TRACE(area.artwork);
+        const QImage artwork = QImage(QStringLiteral(TONVALE_SOURCE_DIR "/resources/bitmap/%1.bmp").arg(area.artwork))
+                                   .convertToFormat(QImage::Format_RGB32)
+                                   .copy(area.inArtwork);
+        ASSERT_FALSE(artwork.isNull());
+        const QImage shown = screen.pixels(QRect(frame.topLeft() + area.onWindow, area.inArtwork.size()));
+        ASSERT_EQ(shown.size(), artwork.size());
+        int detail = 0; // pixels unlike their neighbour in the same square of four: beyond 1x
+        int differing = 0;
+        for (int y = 0; y < artwork.height(); ++y) {
+            for (int x = 0; x < artwork.width(); ++x) {
+                const QRgb wanted = artwork.pixel(x, y) & 0xffffff;
+                if ((shown.pixel(x, y) & 0xffffff) != wanted)
+                    ++differing;
+                if (wanted != (artwork.pixel(x ^ 1, y) & 0xffffff))
+                    ++detail;
+            }
+        }
+        EXPECT_GT(detail, 100) << "the area must hold detail finer than a 1x pixel";
+        EXPECT_EQ(differing, 0) << "of " << artwork.width() * artwork.height() << " pixels";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ForTheProgramAndForItsScreen, DesktopScaled,
+    ::testing::Values("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"), [](const auto& info) {
+        return std::string(info.param) == "QT_SCALE_FACTOR" ? std::string("ScaleFactor")
+                                                            : std::string("ScreenScaleFactors");
+    });
 
 // A screen reader's side: a private session bus with the accessibility bus launcher on it, and a
 // python3-pyatspi client that looks for the record button by name and presses it.

@@ -1,7 +1,9 @@
 // The main window on the offscreen platform: its start-up state, the unload step, the outline
-// (conversion table and membership), the press on the bare skin that starts a window move, and
-// what assistive technology is told about the controls.
+// (conversion table and membership), the press on the bare skin that starts a window move, what
+// assistive technology is told about the controls, and the sharper pictures for screens with
+// more device pixels.
 #include "mainwindow/OutlineCoordinate.h"
+#include "mainwindow/ResourcePicture.h"
 #include "mainwindow/ShapedForm.h"
 #include "mainwindow/WindowRegion.h"
 
@@ -9,6 +11,7 @@
 #include "forms/Resources.h"
 #include "forms/Screen.h"
 #include "forms/ScriptedPrompts.h"
+#include "forms/SharpPicture.h"
 #include "gdi/Gdi.h"
 #include "mci/Mci.h"
 #include "mci/SimulatedAudio.h"
@@ -244,4 +247,33 @@ TEST_F(MainWindowTest, EveryControlReachesAssistiveTechnologyWithItsNameAndKind)
 
     record->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(form->state.iRecordState, MainWindowState::Recording);
+}
+
+TEST(SharpPictures, ComeFromTheCompanionDrawnAtTheLargestRatioNotAboveTheScreens)
+{
+    struct Case {
+        const char* resource;
+        qreal ratio;
+        QSize size; // 0 x 0: none
+    };
+    const Case cases[] = {
+        { "TVSKIN", 1.0, QSize(0, 0) },
+        { "TVSKIN", 1.5, QSize(0, 0) },
+        { "TVSKIN", 2.0, QSize(406, 462) },
+        { "TVSKIN", 3.0, QSize(406, 462) },
+        { "recordbuttonrecording", 2.0, QSize(200, 44) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.resource << " at " << c.ratio);
+        const auto picture = tv::forms::LoadResPicture(QString::fromLatin1(c.resource));
+        ASSERT_TRUE(picture && *picture);
+        const QImage sharp = tv::forms::SharpPicture::forRatio(**picture, c.ratio);
+        EXPECT_EQ(sharp.size(), c.size);
+        if (!sharp.isNull())
+            EXPECT_EQ(sharp.deviceIndependentSize(), QSizeF((*picture)->image().size()));
+    }
+    // A button picture, loaded from its temporary file, has no companion.
+    const auto button = tonvale::LoadCustomPicture(101, QStringLiteral("Custom"));
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(tv::forms::SharpPicture::forRatio(*button, 2.0).isNull());
 }

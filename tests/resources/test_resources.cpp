@@ -1,9 +1,11 @@
 // The embedded pictures: present under their resource paths, with their sizes and formats, the
-// button pictures keyed to grey 190,190,190, and the skin covering the window outline.
+// button pictures keyed to grey 190,190,190, the skin covering the window outline, and the
+// pictures drawn at twice the size matching theirs.
 #include "ResourceBytes.h"
 
 #include <QImage>
 #include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -178,5 +180,46 @@ TEST(Skin, CoversTheWindowOutline)
     for (const QPoint p : { QPoint(80, 120), QPoint(200, 133), QPoint(3, 120), QPoint(120, 2), QPoint(120, 212) })
         EXPECT_NE(skin.pixel(p), outside) << p.x() << "," << p.y();
 }
+
+// Each companion drawn at twice the size covers its picture's pixels with squares of four: the
+// same outline (pixels of the plain outside fill stay exactly those) and colours that agree.
+class DoubleSizePictures : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(DoubleSizePictures, AgreeWithThePictureSquareBySquare)
+{
+    const QString name = QString::fromLatin1(GetParam());
+    const QImage plain = QImage::fromData(ResourceBytes::read(QStringLiteral(":/res/BITMAP/%1.bmp").arg(name)))
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage twice = QImage::fromData(ResourceBytes::read(QStringLiteral(":/res/BITMAP/%1@2x.bmp").arg(name)))
+                             .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_EQ(twice.size(), plain.size() * 2);
+    const QRgb outside = qRgb(112, 112, 112);
+    int outlineMismatches = 0;
+    long long drift = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb one = plain.pixel(x, y);
+            int sum[3] = {};
+            for (const QPoint d : { QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1) }) {
+                const QRgb four = twice.pixel(2 * x + d.x(), 2 * y + d.y());
+                outlineMismatches += (one == outside) != (four == outside);
+                sum[0] += qRed(four);
+                sum[1] += qGreen(four);
+                sum[2] += qBlue(four);
+            }
+            drift += std::abs(sum[0] / 4 - qRed(one)) + std::abs(sum[1] / 4 - qGreen(one))
+                + std::abs(sum[2] / 4 - qBlue(one));
+        }
+    }
+    EXPECT_EQ(outlineMismatches, 0);
+    // Text and thin lines fall on other pixels at twice the size, but on average a square of four
+    // keeps the colour of its pixel.
+    const double mean = double(drift) / (3.0 * plain.width() * plain.height());
+    EXPECT_LE(mean, 8.0) << mean;
+}
+
+INSTANTIATE_TEST_SUITE_P(SkinAndRecordBars, DoubleSizePictures,
+    ::testing::Values("TVSKIN", "RECORDBUTTONUP", "RECORDBUTTONDOWN", "RECORDBUTTONRECORDING"));
 
 } // namespace
