@@ -20,6 +20,15 @@ namespace {
     const QString title = QStringLiteral("Tonvale");
 }
 
+LeftRecordingStore cacheFolderStore()
+{
+    return { &tv::mci::findLeftRecordings,
+        [](const std::filesystem::path& cacheFile, const std::filesystem::path& target, std::string& reason) {
+            return tv::mci::saveLeftRecording(cacheFile, target, &reason);
+        },
+        [](const std::filesystem::path& cacheFile) { return tv::mci::discardLeftRecording(cacheFile); } };
+}
+
 LeftRecordingsOffer::LeftRecordingsOffer(
     MainWindowState& state, AppModule& module, CommonDialog& CommonDialog1, LeftRecordingStore store)
     : m_state(state)
@@ -90,10 +99,13 @@ bool LeftRecordingsOffer::saveThroughDialog(const tv::mci::LeftRecording& record
                 vbExclamation, title);
             continue;
         }
-        if (const tv::mci::Error error
-            = m_store.save(recording.path, std::filesystem::path(QFile::encodeName(chosen).toStdString()));
-            error != tv::mci::Error::None) {
-            MsgBox(failure + QStringLiteral("\n\n") + commandErrorText(tv::mci::errorNumber(error))
+        std::string reason;
+        const tv::mci::Error error
+            = m_store.save(recording.path, std::filesystem::path(QFile::encodeName(chosen).toStdString()), reason);
+        if (error != tv::mci::Error::None) {
+            const QString why = reason.empty() ? commandErrorText(tv::mci::errorNumber(error))
+                                               : QString::fromLocal8Bit(reason.data(), qsizetype(reason.size()));
+            MsgBox(failure + QStringLiteral("\n\n") + why
                     + QStringLiteral("\n\nPlease choose another place; the recording is kept until then."),
                 vbExclamation, title);
             continue;

@@ -14,6 +14,7 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace tv::forms {
@@ -23,11 +24,17 @@ class CommonDialog;
 namespace tonvale {
 
 // Where left recordings are found, saved and removed: the sound service's cache, or a test's own.
+// A failed save may say why in words.
 struct LeftRecordingStore {
     std::function<std::vector<tv::mci::LeftRecording>()> find;
-    std::function<tv::mci::Error(const std::filesystem::path& cacheFile, const std::filesystem::path& target)> save;
+    std::function<tv::mci::Error(
+        const std::filesystem::path& cacheFile, const std::filesystem::path& target, std::string& reason)>
+        save;
     std::function<tv::mci::Error(const std::filesystem::path& cacheFile)> discard;
 };
+
+// The sound service's cache folder.
+LeftRecordingStore cacheFolderStore();
 
 class LeftRecordingsOffer {
 public:

@@ -1,17 +1,21 @@
-// The Tonvale program: the main window ShapedForm is loaded and shown; the program ends when the
-// last form unloads, or on SIGTERM, SIGHUP or SIGINT with status 128 + the signal's number. What
-// differs between the shipped program and the test-only one lives behind ProgramSeam.
+// The Tonvale program: the main window ShapedForm is loaded and shown, then recordings that an
+// earlier run left in the cache are offered; the program ends when the last form unloads, or on
+// SIGTERM, SIGHUP or SIGINT with status 128 + the signal's number. What differs between the
+// shipped program and the test-only one lives behind ProgramSeam.
 #include "desktop/CommandLine.h"
 #include "desktop/DesktopSession.h"
+#include "mainwindow/LeftRecordingsOffer.h"
 #include "mainwindow/ProgramSeam.h"
 #include "mainwindow/ShapedForm.h"
 #include "mainwindow/SignalPipe.h"
 
 #include "forms/Runtime.h"
 #include "mci/Mci.h"
+#include "mci/SaveInterruption.h"
 
 #include <QApplication>
 #include <QThread>
+#include <QTimer>
 #include <csignal>
 #include <cstdlib>
 
@@ -50,16 +54,19 @@ int main(int argc, char** argv)
     tonvale::ShapedForm mainWindow;
     int endingSignal = 0;
     int mainLoopLevel = 0;
-    const tonvale::SignalPipe terminations({ SIGTERM, SIGHUP, SIGINT }, [&](int signalNumber) {
-        if (endingSignal != 0)
-            return;
-        endingSignal = signalNumber;
-        mainWindow.endKeepingRecording();
-        // Inside a modal box or dialog the code that opened it must not go on (a save dialog
-        // that returns "cancelled" would discard the kept recording): end here.
-        if (QThread::currentThread()->loopLevel() > mainLoopLevel)
-            std::exit(128 + signalNumber);
-    });
+    const tonvale::SignalPipe terminations(
+        { SIGTERM, SIGHUP, SIGINT },
+        [&](int signalNumber) {
+            if (endingSignal != 0)
+                return;
+            endingSignal = signalNumber;
+            mainWindow.endKeepingRecording();
+            // Inside a modal box or dialog the code that opened it must not go on (a save dialog
+            // that returns "cancelled" would discard the kept recording): end here.
+            if (QThread::currentThread()->loopLevel() > mainLoopLevel)
+                std::exit(128 + signalNumber);
+        },
+        &tv::mci::interruptSaves);
 
     tonvale::DesktopSession desktop(tonvale::DesktopSession::sessionBus(), mainWindow.module, mainWindow.state,
         mainWindow.hotKeys, mainWindow.mp3Conversion);
@@ -67,6 +74,12 @@ int main(int argc, char** argv)
     mainWindow.Load();
     mainWindow.Show();
     seam->shown(mainWindow);
+
+    // Once the window shows and the hot keys are in place, from the running loop, so that the
+    // window is drawn behind the box.
+    tonvale::LeftRecordingsOffer leftRecordings(
+        mainWindow.state, mainWindow.module, mainWindow.CommonDialog1, tonvale::cacheFolderStore());
+    QTimer::singleShot(0, [&] { leftRecordings.offer(); });
     desktop.afterShow(commandLine.recordAtStart());
 
     mainLoopLevel = 1;

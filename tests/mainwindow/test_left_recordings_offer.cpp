@@ -41,13 +41,15 @@ struct MemoryStore {
     tonvale::LeftRecordingStore store()
     {
         return { [this] { return recordings; },
-            [this](const fs::path& from, const fs::path& to) {
+            [this](const fs::path& from, const fs::path& to, std::string& reason) {
                 saves.emplace_back(from, to);
                 const Error result = saveResults.empty() ? Error::None : saveResults.front();
                 if (!saveResults.empty())
                     saveResults.pop_front();
                 if (result == Error::None)
                     remove(from);
+                else if (to.string().starts_with("/full/"))
+                    reason = "No space left on device";
                 return result;
             },
             [this](const fs::path& path) {
@@ -73,7 +75,10 @@ struct OfferCase {
 const QString quoteRefused = QStringLiteral("The recording could not be saved as  /music/a\"b.wav\n\nA file name "
                                             "cannot contain a double quote or a line break. Please choose another "
                                             "name; the recording is kept until then.");
-const QString writeFailed = QStringLiteral("The recording could not be saved as  /full/a.wav\n\n")
+// The store's own words when it has them, else the error's sentence.
+const QString diskFull = QStringLiteral("The recording could not be saved as  /full/a.wav\n\nNo space left on "
+                                        "device\n\nPlease choose another place; the recording is kept until then.");
+const QString writeFailed = QStringLiteral("The recording could not be saved as  /other/a.wav\n\n")
     + QString::fromUtf8(tv::mci::errorMessage(Error::FileWrite).data())
     + QStringLiteral("\n\nPlease choose another place; the recording is kept until then.");
 
@@ -142,9 +147,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, Offer,
             { QStringLiteral("/music/a\"b.wav"), QStringLiteral("/music/c.wav") }, {}, { { 0, "/music/c.wav" } }, {},
             { quoteRefused, QStringLiteral("Recording saved as  /music/c.wav") }, "/music/c.wav" },
         OfferCase { "FailedSaveSaysWhyAndAsksAgain", 1, tv::forms::vbYes,
-            { QStringLiteral("/full/a.wav"), QStringLiteral("/music/a.wav") }, { Error::FileWrite },
-            { { 0, "/full/a.wav" }, { 0, "/music/a.wav" } }, {},
-            { writeFailed, QStringLiteral("Recording saved as  /music/a.wav") }, "/music/a.wav" },
+            { QStringLiteral("/full/a.wav"), QStringLiteral("/other/a.wav"), QStringLiteral("/music/a.wav") },
+            { Error::FileWrite, Error::FileWrite },
+            { { 0, "/full/a.wav" }, { 0, "/other/a.wav" }, { 0, "/music/a.wav" } }, {},
+            { diskFull, writeFailed, QStringLiteral("Recording saved as  /music/a.wav") }, "/music/a.wav" },
         OfferCase { "CancelledDialogKeepsThatOneAndGoesOn", 2, tv::forms::vbYes,
             { std::unexpected(DialogError::Cancelled), QStringLiteral("/music/b.wav") }, {}, { { 1, "/music/b.wav" } },
             { 0 }, { QStringLiteral("Recording saved as  /music/b.wav") }, "/music/b.wav" }),

@@ -1,16 +1,23 @@
-// Ways a session with the real program can end, each against the test-only program under its own
-// X server (so that killing it hurts nobody else) recording from the private PulseAudio daemon:
-// the window manager's close and a file-size limit. Each case checks what the user was told, what
-// is left in the cache, and that no process is left.
+// Every way a session with the real program can end, each against the test-only program under
+// its own X server (so that killing it hurts nobody else) recording from the private PulseAudio
+// daemon: the X server killed, SIGTERM, SIGHUP, SIGINT, SIGKILL followed by a new start, the
+// window manager's close, a file-size limit, and two programs of which one is killed. Each case
+// checks the recording's frames against the time recorded (from the start the program logs), what
+// the user was told, and that no process is left.
 #include "DesktopProgram.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <sys/resource.h>
 #include <xcb/xcb.h>
 
 namespace tonvale::test {
 namespace {
+
+    constexpr int rate = 44100;
+    // One capture period.
+    constexpr qint64 periodFrames = rate / 8;
 
     // A private X server, and optionally openbox on it; both stopped by their pids.
     class PrivateDisplay {
@@ -98,6 +105,24 @@ namespace {
         return files;
     }
 
+    // SIGKILL just after the capture wrote to `file`, so that the kill takes no frames with it that
+    // were captured but not yet written (up to one period otherwise). Returns when it was sent.
+    qint64 killAfterAWrite(const DesktopProgram& program, const QString& file)
+    {
+        const qint64 before = QFileInfo(file).size();
+        eventually([&] { return QFileInfo(file).size() != before; }, 2000, 1);
+        const qint64 at = QDateTime::currentMSecsSinceEpoch();
+        program.signal(SIGKILL);
+        return at;
+    }
+
+    qint64 startedAt(const DesktopProgram& program)
+    {
+        for (const QString& line : program.lines())
+            if (line.startsWith(QStringLiteral("started ")))
+                return line.mid(8).toLongLong();
+        return 0;
+    }
 
     QStringList messages(const DesktopProgram& program)
     {
@@ -108,6 +133,10 @@ namespace {
         return told;
     }
 
+    qint64 expectedFrames(qint64 startMs, qint64 endMs)
+    {
+        return (endMs - startMs) * rate / 1000;
+    }
 
     class SessionEnd : public ::testing::Test {
     protected:
@@ -132,18 +161,116 @@ namespace {
         }
         QString cache() const { return QDir(dir.path()).filePath(QStringLiteral("cache")); }
 
-        // Starts a recording by the hot key and lets it run.
-        void record(DesktopProgram& program, int milliseconds) const
+        // Starts a recording by the hot key and lets it run; returns the logged start.
+        qint64 record(DesktopProgram& program, int milliseconds) const
         {
             EXPECT_FALSE(program.window().isEmpty());
             program.key(QStringLiteral("ctrl+alt+r"));
             EXPECT_TRUE(program.waitFor(QStringLiteral("iRecordState 2")));
+            const qint64 start = startedAt(program);
             QThread::msleep(std::uint32_t(milliseconds));
+            return start;
         }
 
         QTemporaryDir dir;
         QString alsaConfig;
     };
+
+    struct FaultCase {
+        const char* name;
+        // Ends the session and returns when the recording should end.
+        std::function<qint64(DesktopProgram&, PrivateDisplay&, const QString& cache)> fault;
+        bool endsNormally;
+        int exitCode; // -1: any
+        bool offeredAtNextStart;
+    };
+
+    void PrintTo(const FaultCase& c, std::ostream* out)
+    {
+        *out << c.name;
+    }
+
+    class RecordingSurvives : public SessionEnd, public ::testing::WithParamInterface<FaultCase> { };
+
+    TEST_P(RecordingSurvives, AsAWholeWavOfTheTimeRecordedAndNothingIsAskedOnTheWayOut)
+    {
+        const FaultCase& c = GetParam();
+        qint64 recordedFrames = 0;
+        {
+            PrivateDisplay display(folder(QStringLiteral("x")));
+            ASSERT_FALSE(display.name().isEmpty());
+            DesktopProgram program(folder(QStringLiteral("first")), alsaConfig, cache(),
+                folder(QStringLiteral("out")) + QStringLiteral("/never.wav"), { display.name(), {} });
+            const qint64 start = record(program, 1200);
+            ASSERT_GT(start, 0);
+            const qint64 end = c.fault(program, display, cache());
+            ASSERT_TRUE(program.waitForEnd(10000)) << "the program did not end";
+            EXPECT_EQ(program.endedNormally(), c.endsNormally);
+            if (c.exitCode >= 0) {
+                EXPECT_EQ(program.exitCode(), c.exitCode);
+            }
+            EXPECT_TRUE(messages(program).isEmpty()) << messages(program).join(u'\n').toStdString();
+
+            const QStringList left = cacheRecordings(cache());
+            ASSERT_EQ(left.size(), 1) << "the recording did not stay in the cache";
+            const WavFacts wav = readWav(left.first());
+            EXPECT_TRUE(wav.valid);
+            EXPECT_EQ(wav.rate, rate);
+            EXPECT_EQ(wav.channels, 2);
+            EXPECT_NEAR(double(wav.frames), double(expectedFrames(start, end)), double(periodFrames));
+            recordedFrames = wav.frames;
+        }
+        if (!c.offeredAtNextStart)
+            return;
+
+        // A new start offers it; "Save..." puts it through the save dialog, whole.
+        PrivateDisplay display(folder(QStringLiteral("x2")));
+        const QString target = folder(QStringLiteral("out")) + QStringLiteral("/kept.wav");
+        DesktopProgram next(folder(QStringLiteral("next")), alsaConfig, cache(), target, { display.name(), {} });
+        ASSERT_TRUE(next.waitFor(QStringLiteral("message Tonvale|64|Recording saved as  ") + target));
+        const QStringList told = messages(next);
+        ASSERT_EQ(told.size(), 2) << told.join(u'\n').toStdString();
+        // The box's first line; the recordings follow on lines of their own.
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("message Tonvale|35|A recording was not saved when Tonvale last ended:")))
+            << told[0].toStdString();
+        EXPECT_TRUE(next.has(QStringLiteral("dialog Save Recorded File")));
+        const WavFacts saved = readWav(target);
+        EXPECT_TRUE(saved.valid);
+        EXPECT_EQ(saved.frames, recordedFrames);
+        EXPECT_TRUE(cacheRecordings(cache()).isEmpty());
+        next.signal(SIGTERM);
+        EXPECT_TRUE(next.waitForEnd());
+    }
+
+    qint64 now()
+    {
+        return QDateTime::currentMSecsSinceEpoch();
+    }
+
+    template<int number> qint64 signalProgram(DesktopProgram& program, PrivateDisplay&, const QString&)
+    {
+        const qint64 at = now();
+        program.signal(number);
+        return at;
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Faults, RecordingSurvives,
+        ::testing::Values(FaultCase { "XServerKilled",
+                              [](DesktopProgram&, PrivateDisplay& display, const QString&) {
+                                  const qint64 at = now();
+                                  display.kill();
+                                  return at;
+                              },
+                              true, -1, true },
+            FaultCase { "Sigterm", signalProgram<SIGTERM>, true, 128 + SIGTERM, false },
+            FaultCase { "Sighup", signalProgram<SIGHUP>, true, 128 + SIGHUP, false },
+            FaultCase { "Sigint", signalProgram<SIGINT>, true, 128 + SIGINT, false },
+            FaultCase { "SigkillThenANewStart",
+                [](DesktopProgram& program, PrivateDisplay&, const QString& cache) {
+                    return killAfterAWrite(program, cacheRecordings(cache).value(0));
+                },
+                false, -1, true }),
+        [](const auto& info) { return std::string(info.param.name); });
 
     // Alt+F4 and a taskbar's Close both reach the program as WM_DELETE_WINDOW, which must act as
     // the close button: the recording is discarded without a question and the program ends.
@@ -167,6 +294,15 @@ namespace {
         DesktopProgram program(folder(QStringLiteral("first")), alsaConfig, cache(),
             folder(QStringLiteral("out")) + QStringLiteral("/never.wav"), { display.name(), {} });
         record(program, 500);
+        // The window manager ignores a close of a window it has not taken on yet.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display.name());
+        const QString id = QStringLiteral("0x") + QString::number(program.window().toULongLong(), 16);
+        ASSERT_TRUE(eventually([&] {
+            return run(
+                QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST") }, environment)
+                .contains(id);
+        }));
         GetParam().close(program, display.name());
         ASSERT_TRUE(program.waitForEnd(10000)) << "the window went, the program stayed";
         EXPECT_TRUE(program.endedNormally());
@@ -205,6 +341,59 @@ namespace {
         ASSERT_TRUE(program.waitForEnd(10000));
         EXPECT_TRUE(program.endedNormally());
         EXPECT_EQ(program.exitCode(), 128 + SIGTERM);
+    }
+
+    // A recording that another running program still writes is never offered; one left by a
+    // killed program is, once.
+    TEST_F(SessionEnd, ALiveRecordingOfAnotherProgramIsNeverOffered)
+    {
+        PrivateDisplay display(folder(QStringLiteral("x")));
+        ASSERT_FALSE(display.name().isEmpty());
+        const QString liveTarget = folder(QStringLiteral("out")) + QStringLiteral("/live.wav");
+        const QString keptTarget = folder(QStringLiteral("out")) + QStringLiteral("/kept.wav");
+        DesktopProgram live(folder(QStringLiteral("live")), alsaConfig, cache(), liveTarget, { display.name(), {} });
+        const qint64 liveStart = record(live, 0);
+
+        qint64 killedFrames = 0;
+        {
+            DesktopProgram killed(folder(QStringLiteral("killed")), alsaConfig, cache(),
+                folder(QStringLiteral("out")) + QStringLiteral("/never.wav"), { display.name(), {} });
+            // On top of the first, without the hot keys: its record bar is clicked.
+            ASSERT_FALSE(killed.window().isEmpty());
+            const QStringList before = cacheRecordings(cache());
+            killed.click(recordBar);
+            ASSERT_TRUE(killed.waitFor(QStringLiteral("iRecordState 2")));
+            const qint64 start = startedAt(killed);
+            QThread::msleep(800);
+            QStringList mine = cacheRecordings(cache());
+            for (const QString& other : before)
+                mine.removeAll(other);
+            ASSERT_EQ(mine.size(), 1);
+            const qint64 end = killAfterAWrite(killed, mine.first());
+            ASSERT_TRUE(killed.waitForEnd());
+            killedFrames = expectedFrames(start, end);
+        }
+
+        DesktopProgram next(folder(QStringLiteral("next")), alsaConfig, cache(), keptTarget, { display.name(), {} });
+        ASSERT_TRUE(next.waitFor(QStringLiteral("message Tonvale|64|Recording saved as  ") + keptTarget));
+        const QStringList told = messages(next);
+        ASSERT_EQ(told.size(), 2) << told.join(u'\n').toStdString();
+        EXPECT_TRUE(told[0].contains(QStringLiteral("A recording was not saved"))) << told[0].toStdString();
+        EXPECT_NEAR(double(readWav(keptTarget).frames), double(killedFrames), double(periodFrames));
+        EXPECT_TRUE(live.running());
+        EXPECT_EQ(cacheRecordings(cache()).size(), 1) << "the live recording's file must stay";
+
+        // The live program still holds the hot keys; its recording is whole and of its own length.
+        live.key(QStringLiteral("ctrl+alt+s"));
+        const qint64 liveEnd = QDateTime::currentMSecsSinceEpoch();
+        ASSERT_TRUE(live.waitFor(QStringLiteral("message Tonvale|64|Recording saved as  ") + liveTarget));
+        const WavFacts saved = readWav(liveTarget);
+        EXPECT_TRUE(saved.valid);
+        EXPECT_NEAR(double(saved.frames), double(expectedFrames(liveStart, liveEnd)), double(periodFrames));
+        for (DesktopProgram* program : { &live, &next }) {
+            program->signal(SIGTERM);
+            EXPECT_TRUE(program->waitForEnd());
+        }
     }
 
 } // namespace
