@@ -47,7 +47,7 @@ done
 # script and the whole-program comparison drive.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTONVALE_SANITIZE=OFF -DTONVALE_TESTS=ON \
   >"$results/configure.log" 2>&1 || { cat "$results/configure.log"; exit 1; }
-# A folder that does not build (someone's change in progress) must not stop the others.
+# One benchmark that fails to build must not stop the others from building and running.
 ninja -C "$build" -k 0 tonvale tonvale-testable "${targets[@]}" >"$results/build.log" 2>&1 || echo "some benchmarks did not build; see $results/build.log" >&2
 
 # The services some benchmarks need, private to this run, as scripts/test.sh starts them.
