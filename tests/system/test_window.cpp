@@ -159,7 +159,7 @@ TEST(HotKeysWithoutX11, RegistrationFailsAndSaysWhy)
     QWidget widget;
     EXPECT_FALSE(RegisterHotKey(hwndFor(&widget), 0, MOD_CONTROL | MOD_ALT, 'R'));
     EXPECT_EQ(lastHotKeyError(), HotKeyError::NoX11);
-    EXPECT_EQ(describe(HotKeyError::NoX11), "NoX11 (2)");
+    EXPECT_EQ(toString(HotKeyError::NoX11), "NoX11 (2)");
     EXPECT_FALSE(UnregisterHotKey(hwndFor(&widget), 0));
 }
 
