@@ -79,7 +79,7 @@ const QString quoteRefused = QStringLiteral("The recording could not be saved as
 const QString diskFull = QStringLiteral("The recording could not be saved as  /full/a.wav\n\nNo space left on "
                                         "device\n\nPlease choose another place; the recording is kept until then.");
 const QString writeFailed = QStringLiteral("The recording could not be saved as  /other/a.wav\n\n")
-    + QString::fromUtf8(tv::mci::errorMessage(Error::FileWrite).data())
+    + QString::fromUtf8(tv::base::text(Error::FileWrite).data())
     + QStringLiteral("\n\nPlease choose another place; the recording is kept until then.");
 
 class Offer : public ::testing::TestWithParam<OfferCase> {
