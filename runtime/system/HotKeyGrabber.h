@@ -25,7 +25,7 @@ public:
 
 private:
     struct Registration {
-        HWND hwnd = 0;
+        HWND hwnd;
         int id = 0;
         UINT modifiers = 0;
         UINT virtualKey = 0;

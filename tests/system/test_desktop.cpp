@@ -100,7 +100,7 @@ protected:
 
     std::unique_ptr<XClient> other;
     std::unique_ptr<QWidget> window;
-    HWND hwnd = 0;
+    HWND hwnd;
 };
 
 } // namespace
@@ -194,8 +194,8 @@ TEST_F(DesktopTest, RegistrationRefusesWhatItCannotGrab)
         HotKeyError error;
     };
     const Case cases[] = {
-        { 0, MOD_CONTROL, 'R', HotKeyError::BadWindow },
-        { -1, MOD_CONTROL, 'R', HotKeyError::BadWindow },
+        { HWND(0), MOD_CONTROL, 'R', HotKeyError::BadWindow },
+        { HWND(-1), MOD_CONTROL, 'R', HotKeyError::BadWindow },
         { hwnd, 0x100, 'R', HotKeyError::BadModifiers },
         { hwnd, MOD_CONTROL, 0xFF, HotKeyError::UnknownKey },
         { hwnd, MOD_CONTROL, 0, HotKeyError::UnknownKey },
