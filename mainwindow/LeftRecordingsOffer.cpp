@@ -99,7 +99,7 @@ bool LeftRecordingsOffer::saveThroughDialog(const tv::mci::LeftRecording& record
         const tv::mci::Error error
             = m_store.save(recording.path, std::filesystem::path(QFile::encodeName(chosen).toStdString()), reason);
         if (error != tv::mci::Error::None) {
-            const QString why = reason.empty() ? commandErrorText(tv::mci::errorNumber(error))
+            const QString why = reason.empty() ? commandErrorText(tv::base::number(error))
                                                : QString::fromLocal8Bit(reason.data(), qsizetype(reason.size()));
             MsgBox(failure + QStringLiteral("\n\n") + why
                     + QStringLiteral("\n\nPlease choose another place; the recording is kept until then."),

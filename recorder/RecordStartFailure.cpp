@@ -23,7 +23,7 @@ QString recordStartFailureText(std::uint32_t mciError)
     const QString device = QString::fromStdString(tv::mci::soundDevice());
     QString reason = lastStartFailureText();
     // The header already says the input cannot be opened; only "in use" adds to it.
-    if (reason.isEmpty() && mciError == tv::mci::errorNumber(tv::mci::Error::WaveInputsInUse))
+    if (reason.isEmpty() && mciError == tv::base::number(tv::mci::Error::WaveInputsInUse))
         reason = commandErrorText(mciError);
     QString text = QStringLiteral("No recording was started: the sound input \"%1\" cannot be opened or cannot record.")
                        .arg(device);

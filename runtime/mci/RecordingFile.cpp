@@ -29,7 +29,7 @@ namespace {
     }
 
     // A new, empty, locked file in the cache folder, opened for reading and writing.
-    std::expected<std::pair<fs::path, int>, Error> makeCacheFile()
+    base::Result<std::pair<fs::path, int>, Error> makeCacheFile()
     {
         auto folder = CacheFolder::open();
         if (!folder)
@@ -57,7 +57,7 @@ namespace {
         return std::pair { folder->path / name, fd };
     }
 
-    std::expected<WavWriter, Error> writerOn(int fd, const AudioFormat& format)
+    base::Result<WavWriter, Error> writerOn(int fd, const AudioFormat& format)
     {
         int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (own < 0)
@@ -90,17 +90,15 @@ RecordingFile::~RecordingFile()
     ::close(m_fd);
 }
 
-std::expected<std::unique_ptr<RecordingFile>, Error> RecordingFile::create(const AudioFormat& format)
+base::Result<std::unique_ptr<RecordingFile>, Error> RecordingFile::create(const AudioFormat& format)
 {
-    auto file = makeCacheFile();
-    if (!file)
-        return std::unexpected(file.error());
-    auto writer = writerOn(file->second, format);
+    auto [path, fd] = TV_TRY(makeCacheFile());
+    auto writer = writerOn(fd, format);
     if (!writer) {
-        removeCacheFile(file->first, file->second);
+        removeCacheFile(path, fd);
         return std::unexpected(writer.error());
     }
-    return std::unique_ptr<RecordingFile>(new RecordingFile(file->first, file->second, std::move(*writer), format));
+    return std::unique_ptr<RecordingFile>(new RecordingFile(path, fd, std::move(*writer), format));
 }
 
 void RecordingFile::discard()
