@@ -1,6 +1,7 @@
 #include "ServerRegistration.h"
 
 #include <QFile>
+#include <cstdio>
 #include <dlfcn.h>
 
 namespace tv::com {
@@ -13,6 +14,18 @@ QString modulePath(const void* address)
     return QFile::decodeName(info.dli_fname);
 }
 
+namespace {
+
+    // The exports can hand back only a code; the registry's own words (its file, and the line
+    // for a file that is not a registry) go to the error output.
+    HResult refused(HResult code, const RegistryError& error)
+    {
+        std::fprintf(stderr, "tonvale: registry not changed: %s\n", qPrintable(error.toString()));
+        return code;
+    }
+
+} // namespace
+
 HResult registerServer(const ServerRegistration& registration, const QString& serverPath, ComponentRegistry registry)
 {
     for (ClassRecord record : registration.classes) {
@@ -20,15 +33,15 @@ HResult registerServer(const ServerRegistration& registration, const QString& se
             record.serverPath = serverPath;
         if (record.toolboxBitmap.startsWith(u','))
             record.toolboxBitmap.prepend(record.serverPath);
-        if (!registry.registerClass(record))
-            return SELFREG_E_CLASS;
+        if (auto written = registry.registerClass(record); !written)
+            return refused(SELFREG_E_CLASS, written.error());
     }
     if (registration.typeLib) {
         TypeLibRecord record = *registration.typeLib;
         if (record.path.isEmpty())
             record.path = serverPath;
-        if (!registry.registerTypeLib(record))
-            return SELFREG_E_TYPELIB;
+        if (auto written = registry.registerTypeLib(record); !written)
+            return refused(SELFREG_E_TYPELIB, written.error());
     }
     return S_OK;
 }
@@ -36,10 +49,11 @@ HResult registerServer(const ServerRegistration& registration, const QString& se
 HResult unregisterServer(const ServerRegistration& registration, ComponentRegistry registry)
 {
     for (const ClassRecord& record : registration.classes)
-        if (!registry.unregisterClass(record.clsid))
-            return SELFREG_E_CLASS;
-    if (registration.typeLib && !registry.unregisterTypeLib(registration.typeLib->id))
-        return SELFREG_E_TYPELIB;
+        if (auto removed = registry.unregisterClass(record.clsid); !removed)
+            return refused(SELFREG_E_CLASS, removed.error());
+    if (registration.typeLib)
+        if (auto removed = registry.unregisterTypeLib(registration.typeLib->id); !removed)
+            return refused(SELFREG_E_TYPELIB, removed.error());
     return S_OK;
 }
 

@@ -219,6 +219,41 @@ TEST_F(ComponentHost, RegisterCommandCallsTheExports)
     EXPECT_TRUE(command.readAllStandardError().contains("CO_E_DLLNOTFOUND"));
 }
 
+// A registry file that is not one stops the command with the file and the line, and stays as it
+// was; unregistering with no registry at all succeeds and makes none.
+TEST_F(ComponentHost, RegisterCommandNamesTheRegistryFileAndLine)
+{
+    QProcess command;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_DATA_HOME"_qs, folder.path());
+    command.setProcessEnvironment(environment);
+    const QString program = QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale-regsvr");
+    const QString registryPath = folder.path() + u"/tonvale/registry.json"_qs;
+
+    command.start(program, { u"-u"_qs, componentPath });
+    ASSERT_TRUE(command.waitForFinished());
+    EXPECT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(registryPath));
+
+    const QByteArray corrupt = "{\n  \"classes\": {},\n  \"format\": 7\n}\n";
+    ASSERT_TRUE(QDir().mkpath(folder.path() + u"/tonvale"_qs));
+    {
+        QFile file(registryPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(corrupt);
+    }
+    for (const QStringList& arguments : { QStringList { componentPath }, QStringList { u"-u"_qs, componentPath } }) {
+        command.start(program, arguments);
+        ASSERT_TRUE(command.waitForFinished());
+        EXPECT_EQ(command.exitCode(), 1);
+        const QString error = QString::fromLocal8Bit(command.readAllStandardError());
+        EXPECT_TRUE(error.contains(registryPath + u":3: "_qs)) << error.toStdString();
+    }
+    QFile file(registryPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), corrupt);
+}
+
 namespace {
 
 // A registry entry that must not be used, and the reason the lookup gives for passing it over.
