@@ -113,74 +113,74 @@ namespace {
 
 const tv::com::DispatchTable<GlassPane>& GlassPane::interfaceTable()
 {
-    // The methods, each in the slot after the property it names.
-    struct Slot {
-        const char16_t* after;
-        Table::Member member;
-    };
-    const Slot methods[] {
-        { u"ClipControls",
-            method(u"Cls", 0x60030030, 0, 0, [](GlassPane& self, Arguments) { return done(self.Cls()); }) },
-        { u"Picture",
-            method(u"Point", 0x60030039, 2, 2,
-                [](GlassPane& self, Arguments arguments) -> Table::Result {
-                    auto at = twoSingles(arguments);
-                    if (!at)
-                        return std::unexpected(at.error());
-                    return value(self.Point(at->first, at->second));
-                }) },
-        { u"Picture",
-            method(u"Refresh", 0x6003003A, 0, 0, [](GlassPane& self, Arguments) { return done(self.Refresh()); }) },
-        { u"Picture",
-            method(u"Scale_", 0x6003003B, 0, 4,
-                [](GlassPane& self, Arguments arguments) -> Table::Result {
-                    std::optional<float> corners[4];
-                    for (std::size_t i = 0; i < 4; ++i) {
-                        auto corner = optionalSingle(arguments[i]);
-                        if (!corner)
-                            return std::unexpected(corner.error());
-                        corners[i] = *corner;
-                    }
-                    return done(self.Scale_(corners[0], corners[1], corners[2], corners[3]));
-                }) },
-        { u"ScaleWidth",
-            method(u"ScaleX", 0x6003003C, 1, 3,
-                [](GlassPane& self, Arguments arguments) { return scaleConversion(self, arguments, true); }) },
-        { u"ScaleWidth",
-            method(u"ScaleY", 0x6003003D, 1, 3,
-                [](GlassPane& self, Arguments arguments) { return scaleConversion(self, arguments, false); }) },
-        { u"ScaleWidth",
-            method(u"TextWidth", 0x6003003E, 1, 1,
-                [](GlassPane& self, Arguments arguments) -> Table::Result {
-                    auto text = arguments[0].toText();
-                    if (!text)
-                        return std::unexpected(text.error());
-                    return value(self.TextWidth(*text));
-                }) },
-        { u"ScaleWidth",
-            method(u"TextHeight", 0x6003003F, 1, 1,
-                [](GlassPane& self, Arguments arguments) -> Table::Result {
-                    auto text = arguments[0].toText();
-                    if (!text)
-                        return std::unexpected(text.error());
-                    return value(self.TextHeight(*text));
-                }) },
-        { u"ToolTipText",
-            method(u"ReplaceColor", 0x60030042, 2, 2,
-                [](GlassPane& self, Arguments arguments) -> Table::Result {
-                    auto from = arguments[0].toI4();
-                    if (!from)
-                        return std::unexpected(from.error());
-                    auto to = arguments[1].toI4();
-                    if (!to)
-                        return std::unexpected(to.error());
-                    return done(self.ReplaceColor(*from, *to));
-                }) },
-        { u"CurrentY", method(u"PaintPicture", 0x60030043, 3, 10, paintPicture) },
-        { u"OLEDropMode",
-            method(u"OLEDrag", 0x60030049, 0, 0, [](GlassPane& self, Arguments) { return done(self.OLEDrag()); }) },
-    };
-    static const Table table = [&] {
+    static const Table table = [] {
+        // The methods, each in the slot after the property it names.
+        struct Slot {
+            const char16_t* after;
+            Table::Member member;
+        };
+        const Slot methods[] {
+            { u"ClipControls",
+                method(u"Cls", 0x60030030, 0, 0, [](GlassPane& self, Arguments) { return done(self.Cls()); }) },
+            { u"Picture",
+                method(u"Point", 0x60030039, 2, 2,
+                    [](GlassPane& self, Arguments arguments) -> Table::Result {
+                        auto at = twoSingles(arguments);
+                        if (!at)
+                            return std::unexpected(at.error());
+                        return value(self.Point(at->first, at->second));
+                    }) },
+            { u"Picture",
+                method(u"Refresh", 0x6003003A, 0, 0, [](GlassPane& self, Arguments) { return done(self.Refresh()); }) },
+            { u"Picture",
+                method(u"Scale_", 0x6003003B, 0, 4,
+                    [](GlassPane& self, Arguments arguments) -> Table::Result {
+                        std::optional<float> corners[4];
+                        for (std::size_t i = 0; i < 4; ++i) {
+                            auto corner = optionalSingle(arguments[i]);
+                            if (!corner)
+                                return std::unexpected(corner.error());
+                            corners[i] = *corner;
+                        }
+                        return done(self.Scale_(corners[0], corners[1], corners[2], corners[3]));
+                    }) },
+            { u"ScaleWidth",
+                method(u"ScaleX", 0x6003003C, 1, 3,
+                    [](GlassPane& self, Arguments arguments) { return scaleConversion(self, arguments, true); }) },
+            { u"ScaleWidth",
+                method(u"ScaleY", 0x6003003D, 1, 3,
+                    [](GlassPane& self, Arguments arguments) { return scaleConversion(self, arguments, false); }) },
+            { u"ScaleWidth",
+                method(u"TextWidth", 0x6003003E, 1, 1,
+                    [](GlassPane& self, Arguments arguments) -> Table::Result {
+                        auto text = arguments[0].toText();
+                        if (!text)
+                            return std::unexpected(text.error());
+                        return value(self.TextWidth(*text));
+                    }) },
+            { u"ScaleWidth",
+                method(u"TextHeight", 0x6003003F, 1, 1,
+                    [](GlassPane& self, Arguments arguments) -> Table::Result {
+                        auto text = arguments[0].toText();
+                        if (!text)
+                            return std::unexpected(text.error());
+                        return value(self.TextHeight(*text));
+                    }) },
+            { u"ToolTipText",
+                method(u"ReplaceColor", 0x60030042, 2, 2,
+                    [](GlassPane& self, Arguments arguments) -> Table::Result {
+                        auto from = arguments[0].toI4();
+                        if (!from)
+                            return std::unexpected(from.error());
+                        auto to = arguments[1].toI4();
+                        if (!to)
+                            return std::unexpected(to.error());
+                        return done(self.ReplaceColor(*from, *to));
+                    }) },
+            { u"CurrentY", method(u"PaintPicture", 0x60030043, 3, 10, paintPicture) },
+            { u"OLEDropMode",
+                method(u"OLEDrag", 0x60030049, 0, 0, [](GlassPane& self, Arguments) { return done(self.OLEDrag()); }) },
+        };
         std::vector<Table::Member> members;
         for (const PropertyTable::Row& row : PropertyTable::rows()) {
             members.push_back(property(row));
