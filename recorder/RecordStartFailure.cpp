@@ -4,6 +4,7 @@
 #include "mci/CacheFolder.h"
 #include "mci/MciError.h"
 #include "mci/SoundDevices.h"
+#include "recorder/AppModule.h"
 #include "recorder/RecordingCommands.h"
 
 namespace tonvale {
@@ -33,7 +34,7 @@ QString recordStartFailureText(std::uint32_t mciError)
 
 void reportRecordStartFailure(std::uint32_t mciError)
 {
-    tv::forms::MsgBox(recordStartFailureText(mciError), tv::forms::vbExclamation, QStringLiteral("Tonvale"));
+    tv::forms::MsgBox(recordStartFailureText(mciError), tv::forms::vbExclamation, messageTitle);
 }
 
 } // namespace tonvale
