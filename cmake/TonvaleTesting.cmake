@@ -98,3 +98,14 @@ function(tonvale_add_fuzz_target)
   endif()
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
 endfunction()
+
+# tonvale_add_layer_folders(): adds every folder beside the calling CMakeLists.txt that has a
+# CMakeLists.txt of its own; tests/ and benchmarks/ hold one such folder a layer.
+function(tonvale_add_layer_folders)
+  file(GLOB _layer_dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(_dir IN LISTS _layer_dirs)
+    if(IS_DIRECTORY ${_dir} AND EXISTS ${_dir}/CMakeLists.txt)
+      add_subdirectory(${_dir})
+    endif()
+  endforeach()
+endfunction()

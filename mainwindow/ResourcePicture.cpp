@@ -19,19 +19,19 @@ namespace {
 
     std::int32_t fileErrorNumber(int error)
     {
-        using tv::forms::FileError;
+        using tv::forms::Error;
         switch (error) {
         case ENOENT:
-            return std::int32_t(FileError::PathNotFound);
+            return std::int32_t(Error::PathNotFound);
         case EACCES:
         case EPERM:
         case ELOOP: // a link planted under the name
         case EEXIST:
-            return std::int32_t(FileError::PermissionDenied);
+            return std::int32_t(Error::PermissionDenied);
         case ENAMETOOLONG:
-            return std::int32_t(FileError::BadFileName);
+            return std::int32_t(Error::BadFileName);
         default:
-            return std::int32_t(FileError::DeviceIOError);
+            return std::int32_t(Error::DeviceIOError);
         }
     }
 
@@ -66,7 +66,7 @@ std::int32_t WriteResourceToFile(std::int16_t iResId, const QString& sResType, c
     if (!bytes)
         return std::int32_t(bytes.error());
     if (sFile.isEmpty())
-        return std::int32_t(tv::forms::FileError::BadFileName);
+        return std::int32_t(tv::forms::Error::BadFileName);
     // Never through a link: the name lies in a directory that others may write to. No O_TRUNC:
     // truncating the empty file that GetTempFile made makes ext4 write the data out on close
     // (its replace-by-truncate safeguard), and the unlink that follows then waits for the disk,
