@@ -1,7 +1,6 @@
 # tonvale_add_test(NAME name SOURCES ... LIBS ... LABELS unit|forms|desktop|sound [ENVIRONMENT ...]
 #                  [RESOURCE_LOCK xserver|pulse] [TIMEOUT s])
 # One GoogleTest executable per topic; ctest runs it as one test carrying the given labels.
-find_package(GTest QUIET)
 function(tonvale_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})

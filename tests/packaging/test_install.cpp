@@ -92,10 +92,7 @@ protected:
 
     static QStringList programs()
     {
-        QStringList names { QStringLiteral("tonvale") };
-        if (TONVALE_HAS_REGSVR)
-            names << QStringLiteral("tonvale-regsvr");
-        return names;
+        return { QStringLiteral("tonvale"), QStringLiteral("tonvale-regsvr") };
     }
 
     static inline QTemporaryDir* s_prefix = nullptr;
@@ -179,8 +176,6 @@ TEST_F(Installed, ControlIsFoundInThePrivateFolderAndRegistersFromTheTree)
         EXPECT_TRUE(loaded) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
     }
 
-    if (!TONVALE_HAS_REGSVR)
-        GTEST_SKIP() << "no tonvale-regsvr in this build";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     QProcessEnvironment environment = userEnvironment();
@@ -236,9 +231,7 @@ TEST_F(Installed, DesktopEntryIsValidAndNamesAnInstalledProgramAndIcon)
 
 TEST_F(Installed, ManPagesAreCompressedAndFormatCleanly)
 {
-    QStringList pages { QStringLiteral("tonvale") };
-    if (TONVALE_HAS_REGSVR)
-        pages << QStringLiteral("tonvale-regsvr");
+    const QStringList pages { QStringLiteral("tonvale"), QStringLiteral("tonvale-regsvr") };
     const QString man = QStandardPaths::findExecutable(QStringLiteral("man"));
     for (const QString& name : pages) {
         const QString page = man1() + u'/' + name + QStringLiteral(".1.gz");
