@@ -2,7 +2,7 @@
 // its result and reply, writing and reading WAV files, and a Goertzel tone detector.
 #pragma once
 
-#include "Mci.h"
+#include "mci/Mci.h"
 
 #include <cmath>
 #include <cstdint>

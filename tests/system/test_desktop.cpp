@@ -1,9 +1,9 @@
 // The system layer on a real X server (TONVALE_TEST_DISPLAY, no window manager): global hot keys
 // against other clients, the follow-the-pointer window move, and the XOR outline on the screen.
-#include "HotKey.h"
-#include "ScreenOutline.h"
-#include "Window.h"
 #include "XClient.h"
+#include "system/HotKey.h"
+#include "system/ScreenOutline.h"
+#include "system/Window.h"
 
 #include <QApplication>
 #include <QDialog>

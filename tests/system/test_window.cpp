@@ -1,6 +1,6 @@
 // Window handles, the procedure chain and the default procedure, on Qt's offscreen platform.
-#include "HotKey.h"
-#include "Window.h"
+#include "system/HotKey.h"
+#include "system/Window.h"
 
 #include <QApplication>
 #include <QWidget>
