@@ -333,15 +333,3 @@ TEST_F(DesktopTest, CaptionPressHandsTheMoveToTheWindowManagerWhileOneRuns)
     EXPECT_TRUE(waitUntil([&] { return dragged.pos() == before + QPoint(100, 80); }))
         << dragged.pos().x() << "," << dragged.pos().y() << " from " << before.x() << "," << before.y();
 }
-
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    std::unique_ptr<QApplication> application;
-    if (!testDisplay().empty()) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("DISPLAY", QByteArray::fromStdString(testDisplay()));
-        application = std::make_unique<QApplication>(argc, argv);
-    }
-    return RUN_ALL_TESTS();
-}

@@ -162,10 +162,3 @@ TEST(HotKeysWithoutX11, RegistrationFailsAndSaysWhy)
     EXPECT_EQ(describe(HotKeyError::NoX11), "NoX11 (2)");
     EXPECT_FALSE(UnregisterHotKey(hwndFor(&widget), 0));
 }
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
