@@ -47,37 +47,26 @@ done
 # script and the whole-program comparison drive.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTONVALE_SANITIZE=OFF -DTONVALE_TESTS=ON \
   >"$results/configure.log" 2>&1 || { cat "$results/configure.log"; exit 1; }
-# A folder that does not build (someone's change in progress) must not stop the others.
+# One benchmark that fails to build must not stop the others from building and running.
 ninja -C "$build" -k 0 tonvale tonvale-testable "${targets[@]}" >"$results/build.log" 2>&1 || echo "some benchmarks did not build; see $results/build.log" >&2
 
 # The services some benchmarks need, private to this run, as scripts/test.sh starts them.
 services="$results/services"
-mkdir -p "$services/pulse"
-xvfb_pid="" pulse_pid=""
+mkdir -p "$services"
+source "$root/scripts/services.sh"
 cleanup() {
-  for pid in $pulse_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  stop_services
   rm -rf "$results/scratch"
 }
 trap cleanup EXIT
-exec 3< <(Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1024x768x24 2>"$services/xvfb.log")
-xvfb_pid=$!
-display=""
-read -r -t 20 display <&3 || echo "Xvfb did not start; the hot-key benchmark will say so" >&2
-[ -n "$display" ] && export TONVALE_TEST_DISPLAY=":$display"
-HOME="$services/pulse" XDG_RUNTIME_DIR="$services/pulse" pulseaudio --daemonize=no -n --exit-idle-time=-1 --use-pid-file=no \
-  -L "module-native-protocol-unix auth-anonymous=1 socket=$services/pulse/pa.sock" \
-  -L "module-null-sink sink_name=testsink rate=44100 channels=2" \
-  -L "module-null-source source_name=testsrc rate=44100 channels=2 max_latency_msec=20" \
-  >"$services/pulse.log" 2>&1 &
-pulse_pid=$!
-for _ in $(seq 100); do [ -S "$services/pulse/pa.sock" ] && break; sleep 0.05; done
+start_xvfb "$services" >&2 || echo "Xvfb did not start; the hot-key benchmark will say so" >&2
+start_pulseaudio "$services" >&2 || echo "PulseAudio did not start; the sound benchmarks will say so" >&2
 cat >"$services/asound.conf" <<CONF
 pcm.default { type pulse }
 CONF
 # Playback ends on time only while someone reads the sink's monitor.
 PULSE_SERVER="unix:$services/pulse/pa.sock" parec -d testsink.monitor --latency-msec=20 >/dev/null 2>&1 &
-monitor_pid=$!
-pulse_pid="$monitor_pid $pulse_pid"
+service_pids+=("$!")
 export QT_QPA_PLATFORM=offscreen XDG_CACHE_HOME="$results/scratch/cache"
 
 skipped() { [[ "$skip" == *" $1 "* ]]; }

@@ -116,7 +116,7 @@ public:
         return alive() ? static_cast<std::int32_t>(m_picture1->ForeColor()) : kDefaultForeColor;
     }
     HResult setForeColor(std::int32_t value);
-    std::int32_t hwnd() const { return alive() ? m_userControl->hwnd() : 0; }
+    std::int32_t hwnd() const { return alive() ? m_userControl->hwnd().value() : 0; }
     tv::gdi::PicturePtr Image() const { return alive() ? m_picture1->Image() : nullptr; }
     tv::gdi::PicturePtr MouseIcon() const { return alive() ? m_userControl->MouseIcon() : nullptr; }
     HResult setMouseIcon(tv::gdi::PicturePtr icon);

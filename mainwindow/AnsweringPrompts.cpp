@@ -32,12 +32,12 @@ std::int16_t AnsweringPrompts::msgBox(const tv::forms::MessageBoxRequest& reques
     }
 }
 
-std::expected<QString, tv::forms::DialogError> AnsweringPrompts::fileDialog(const tv::forms::FileDialogRequest& request)
+tv::base::Result<QString, tv::forms::Error> AnsweringPrompts::fileDialog(const tv::forms::FileDialogRequest& request)
 {
     if (m_report)
         m_report(QStringLiteral("dialog %1").arg(request.title));
     if (m_fileDialogAnswer.isEmpty())
-        return std::unexpected(tv::forms::DialogError::Cancelled);
+        return std::unexpected(tv::forms::Error::Cancelled);
     return m_fileDialogAnswer;
 }
 

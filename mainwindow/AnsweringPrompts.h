@@ -15,7 +15,7 @@ public:
     AnsweringPrompts(QString fileDialogAnswer, std::function<void(const QString&)> report);
 
     std::int16_t msgBox(const tv::forms::MessageBoxRequest& request) override;
-    std::expected<QString, tv::forms::DialogError> fileDialog(const tv::forms::FileDialogRequest& request) override;
+    tv::base::Result<QString, tv::forms::Error> fileDialog(const tv::forms::FileDialogRequest& request) override;
 
 private:
     QString m_fileDialogAnswer;

@@ -1,4 +1,5 @@
-// The empty form of the design. It is never shown; the close button unloads it with the others.
+// An empty form, loaded with the main window and never shown; the close button unloads it with the
+// others.
 #pragma once
 
 #include "forms/Form.h"

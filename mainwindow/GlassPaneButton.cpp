@@ -15,16 +15,13 @@ GlassPaneButton::~GlassPaneButton()
         m_hosted.control->SetSite(nullptr);
 }
 
-std::expected<void, tv::com::LoadFailure> GlassPaneButton::create(
+tv::base::Result<void, tv::com::LoadFailure> GlassPaneButton::create(
     const tv::com::StoredControl& record, QWidget* form, const tv::com::ComponentRegistry& registry)
 {
     auto sink
         = tv::com::makeFunctionDispatch([this](tv::com::DISPID id, std::uint16_t, std::span<tv::com::Variant> arguments,
                                             tv::com::Variant*) { return onEvent(id, arguments); });
-    auto hosted = tv::com::createStoredControl(record, form, tv::gdi::Font {}, std::move(sink), registry);
-    if (!hosted)
-        return std::unexpected(hosted.error());
-    m_hosted = std::move(*hosted);
+    m_hosted = TV_TRY(tv::com::createStoredControl(record, form, tv::gdi::Font {}, std::move(sink), registry));
     if (QWidget* widget = surface()) {
         tv::forms::exposeAsPushButton(widget);
         widget->show();

@@ -16,10 +16,6 @@ namespace tonvale {
 
 using namespace tv::forms;
 
-namespace {
-    const QString title = QStringLiteral("Tonvale");
-}
-
 LeftRecordingStore cacheFolderStore()
 {
     return { &tv::mci::findLeftRecordings,
@@ -63,7 +59,7 @@ void LeftRecordingsOffer::offer()
     if (recordings.empty())
         return;
 
-    MessageBoxRequest box { prompt(recordings), vbYesNoCancel | vbQuestion, title,
+    MessageBoxRequest box { prompt(recordings), vbYesNoCancel | vbQuestion, messageTitle,
         { QStringLiteral("Save..."), QStringLiteral("Discard"), QStringLiteral("Later") } };
     switch (PromptService::current().msgBox(box)) {
     case vbYes:
@@ -96,23 +92,23 @@ bool LeftRecordingsOffer::saveThroughDialog(const tv::mci::LeftRecording& record
             MsgBox(failure
                     + QStringLiteral("\n\nA file name cannot contain a double quote or a line break. "
                                      "Please choose another name; the recording is kept until then."),
-                vbExclamation, title);
+                vbExclamation, messageTitle);
             continue;
         }
         std::string reason;
         const tv::mci::Error error
             = m_store.save(recording.path, std::filesystem::path(QFile::encodeName(chosen).toStdString()), reason);
         if (error != tv::mci::Error::None) {
-            const QString why = reason.empty() ? commandErrorText(tv::mci::errorNumber(error))
+            const QString why = reason.empty() ? commandErrorText(tv::base::number(error))
                                                : QString::fromLocal8Bit(reason.data(), qsizetype(reason.size()));
             MsgBox(failure + QStringLiteral("\n\n") + why
                     + QStringLiteral("\n\nPlease choose another place; the recording is kept until then."),
-                vbExclamation, title);
+                vbExclamation, messageTitle);
             continue;
         }
         m_module.gbAutoRecLast = False;
         m_state.sLastSaveFile = chosen;
-        MsgBox(QStringLiteral("Recording saved as  ") + chosen, vbInformation, title);
+        MsgBox(QStringLiteral("Recording saved as  ") + chosen, vbInformation, messageTitle);
         return true;
     }
 }

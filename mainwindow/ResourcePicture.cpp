@@ -18,19 +18,19 @@ namespace {
 
     std::int32_t fileErrorNumber(int error)
     {
-        using tv::forms::FileError;
+        using tv::forms::Error;
         switch (error) {
         case ENOENT:
-            return std::int32_t(FileError::PathNotFound);
+            return std::int32_t(Error::PathNotFound);
         case EACCES:
         case EPERM:
         case ELOOP: // a link planted under the name
         case EEXIST:
-            return std::int32_t(FileError::PermissionDenied);
+            return std::int32_t(Error::PermissionDenied);
         case ENAMETOOLONG:
-            return std::int32_t(FileError::BadFileName);
+            return std::int32_t(Error::BadFileName);
         default:
-            return std::int32_t(FileError::DeviceIOError);
+            return std::int32_t(Error::DeviceIOError);
         }
     }
 
@@ -65,7 +65,7 @@ std::int32_t WriteResourceToFile(std::int16_t iResId, const QString& sResType, c
     if (!bytes)
         return std::int32_t(bytes.error());
     if (sFile.isEmpty())
-        return std::int32_t(tv::forms::FileError::BadFileName);
+        return std::int32_t(tv::forms::Error::BadFileName);
     // Never through a link: the name lies in a directory that others may write to.
     const int fd
         = ::open(QFile::encodeName(sFile).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -1,7 +1,7 @@
 // The main window: a borderless window cut to the outline of its skin, holding the record button,
-// the labels, the hidden command buttons, the three timers and the two file dialogs under their
-// design names. It owns the application's shared state and the subsystems, and wires the
-// controls' events to them; the record panel Form2 and the empty Form1 are loaded with it.
+// the labels, the hidden command buttons, the three timers and the two file dialogs. It owns the
+// application's shared state and the subsystems, and wires the controls' events to them; the
+// record panel Form2 and the empty Form1 are loaded with it.
 #pragma once
 
 #include "mainwindow/Form1.h"

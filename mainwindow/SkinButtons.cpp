@@ -88,8 +88,8 @@ void SkinButtons::paint(GlassPaneButton& button, std::int16_t id)
 
 void SkinButtons::paintNormalPictures()
 {
-    for (const Spec* spec : { &m_cut, &m_play, &m_time, &m_wav, &m_close, &m_min })
-        paint(spec->button, spec->normalId);
+    for (const SkinButton* skin : { &m_cut, &m_play, &m_time, &m_wav, &m_close, &m_min })
+        paint(skin->button, skin->normalId);
 }
 
 void SkinButtons::paintGlassCutNormal()
@@ -107,34 +107,34 @@ void SkinButtons::paintGlassWavNormal()
     paint(m_wav.button, m_wav.normalId);
 }
 
-bool SkinButtons::honoured(const Spec& spec) const
+bool SkinButtons::honoured(const SkinButton& skin) const
 {
-    return !spec.onlyWhileRecording || m_state.iRecordState == MainWindowState::Recording;
+    return !skin.onlyWhileRecording || m_state.iRecordState == MainWindowState::Recording;
 }
 
-void SkinButtons::press(const Spec& spec)
+void SkinButtons::press(const SkinButton& skin)
 {
-    if (!honoured(spec))
+    if (!honoured(skin))
         return;
-    paint(spec.button, spec.pressedId);
-    spec.iState = MainWindowState::Pressed;
+    paint(skin.button, skin.pressedId);
+    skin.iState = MainWindowState::Pressed;
 }
 
-void SkinButtons::move(const Spec& spec, std::int16_t Button, float x, float y)
+void SkinButtons::move(const SkinButton& skin, std::int16_t Button, float x, float y)
 {
-    if (Button != 1 || !honoured(spec))
+    if (Button != 1 || !honoured(skin))
         return;
-    const bool inside = x >= 5 && x <= spec.xLimit && y >= 5 && y <= spec.yLimit;
-    paint(spec.button, inside ? spec.pressedId : spec.normalId);
-    spec.iState = inside ? MainWindowState::Pressed : MainWindowState::Released;
+    const bool inside = x >= 5 && x <= skin.xLimit && y >= 5 && y <= skin.yLimit;
+    paint(skin.button, inside ? skin.pressedId : skin.normalId);
+    skin.iState = inside ? MainWindowState::Pressed : MainWindowState::Released;
 }
 
-bool SkinButtons::release(const Spec& spec)
+bool SkinButtons::release(const SkinButton& skin)
 {
-    if (spec.iState != MainWindowState::Pressed)
+    if (skin.iState != MainWindowState::Pressed)
         return false;
-    paint(spec.button, spec.normalId);
-    spec.iState = MainWindowState::Released;
+    paint(skin.button, skin.normalId);
+    skin.iState = MainWindowState::Released;
     return true;
 }
 

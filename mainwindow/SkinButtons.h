@@ -52,7 +52,7 @@ public:
     // events to the handlers below. Returns what could not be made; such a button stays empty.
     std::vector<QString> createFromStoredForm(QWidget* form, const tv::com::ComponentRegistry& registry);
 
-    // The normal pictures in the order of the load step.
+    // Every button's normal picture, as the main window's load paints them.
     void paintNormalPictures();
     void paintGlassCutNormal();
     void paintGlassPlayNormal();
@@ -85,7 +85,9 @@ public:
     void unloadEveryForm();
 
 private:
-    struct Spec {
+    // One skin button: its control, its state, its normal and pressed pictures, and the far edges
+    // of the box in which a held press still shows pressed.
+    struct SkinButton {
         GlassPaneButton& button;
         std::int16_t& iState;
         std::int16_t normalId;
@@ -96,22 +98,23 @@ private:
     };
 
     static void paint(GlassPaneButton& button, std::int16_t id);
-    bool honoured(const Spec& spec) const;
-    void press(const Spec& spec);
-    void move(const Spec& spec, std::int16_t Button, float x, float y);
-    // Release steps 1 and 2 of the buttons whose action is their own; true when it should act.
-    bool release(const Spec& spec);
+    bool honoured(const SkinButton& skin) const;
+    void press(const SkinButton& skin);
+    void move(const SkinButton& skin, std::int16_t Button, float x, float y);
+    // The release of a button whose action is its own: back to its normal picture and released;
+    // true when it was pressed, so its action should run.
+    bool release(const SkinButton& skin);
 
     MainWindowState& m_state;
     SkinButtonSet m_buttons;
     SkinButtonForms m_forms;
     SkinButtonActions m_actions;
-    Spec m_cut;
-    Spec m_play;
-    Spec m_time;
-    Spec m_wav;
-    Spec m_close;
-    Spec m_min;
+    SkinButton m_cut;
+    SkinButton m_play;
+    SkinButton m_time;
+    SkinButton m_wav;
+    SkinButton m_close;
+    SkinButton m_min;
 };
 
 } // namespace tonvale

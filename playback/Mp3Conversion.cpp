@@ -136,7 +136,7 @@ void Mp3Conversion::GlassWav_MouseUp(std::int16_t, std::int16_t, float, float)
 
     const auto encoder = encoderPath(tv::forms::App::Path());
     if (!encoder) {
-        tv::forms::MsgBox(QString::fromLatin1(encoderMissingText), tv::forms::vbExclamation, QStringLiteral("Tonvale"));
+        tv::forms::MsgBox(QString::fromLatin1(encoderMissingText), tv::forms::vbExclamation, messageTitle);
         return;
     }
     startEncoder(*encoder, m_state.sWavFile, m_state.sMp3File);

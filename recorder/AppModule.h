@@ -14,6 +14,9 @@ using Boolean = std::int16_t;
 inline constexpr Boolean True = -1;
 inline constexpr Boolean False = 0;
 
+// The title of the program's message boxes.
+inline const QString messageTitle = QStringLiteral("Tonvale");
+
 struct AppModule {
     // The last saved recording, when it was the automatic one.
     Boolean gbAutoRecLast { False };

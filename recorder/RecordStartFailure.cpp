@@ -4,6 +4,7 @@
 #include "mci/CacheFolder.h"
 #include "mci/MciError.h"
 #include "mci/SoundDevices.h"
+#include "recorder/AppModule.h"
 #include "recorder/RecordingCommands.h"
 
 namespace tonvale {
@@ -22,7 +23,7 @@ QString recordStartFailureText(std::uint32_t mciError)
     const QString device = QString::fromStdString(tv::mci::soundDevice());
     QString reason = lastStartFailureText();
     // The header already says the input cannot be opened; only "in use" adds to it.
-    if (reason.isEmpty() && mciError == tv::mci::errorNumber(tv::mci::Error::WaveInputsInUse))
+    if (reason.isEmpty() && mciError == tv::base::number(tv::mci::Error::WaveInputsInUse))
         reason = commandErrorText(mciError);
     QString text = QStringLiteral("No recording was started: the sound input \"%1\" cannot be opened or cannot record.")
                        .arg(device);
@@ -33,7 +34,7 @@ QString recordStartFailureText(std::uint32_t mciError)
 
 void reportRecordStartFailure(std::uint32_t mciError)
 {
-    tv::forms::MsgBox(recordStartFailureText(mciError), tv::forms::vbExclamation, QStringLiteral("Tonvale"));
+    tv::forms::MsgBox(recordStartFailureText(mciError), tv::forms::vbExclamation, messageTitle);
 }
 
 } // namespace tonvale

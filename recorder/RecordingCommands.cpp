@@ -45,14 +45,14 @@ bool isQuotable(const QString& path)
 
 QString commandErrorText(std::uint32_t error)
 {
-    const auto reason = tv::mci::errorMessage(tv::mci::Error(error));
+    const auto reason = tv::base::text(tv::mci::Error(error));
     return QString::fromUtf8(reason.data(), qsizetype(reason.size()));
 }
 
 std::uint32_t saveCaptureAs(MainWindowState& state, const QString& path)
 {
     if (!isQuotable(path))
-        return tv::mci::errorNumber(tv::mci::Error::FilenameRequired);
+        return tv::base::number(tv::mci::Error::FilenameRequired);
     return sendRecordingCommand(state, "save capture " + quotedPath(path));
 }
 

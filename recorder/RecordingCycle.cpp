@@ -21,8 +21,6 @@ using namespace tv::forms;
 
 namespace {
 
-    const QString title = QStringLiteral("Tonvale");
-
     bool insideRecordButton(float X, float Y)
     {
         return X >= 5 && X <= 1495 && Y >= 5 && Y <= 310;
@@ -182,7 +180,7 @@ bool RecordingCycle::refuseStartWhileSaving()
 void RecordingCycle::showRefusal(const QString& text)
 {
     m_refusalShown = true;
-    MsgBox(text, vbExclamation, title);
+    MsgBox(text, vbExclamation, messageTitle);
     m_refusalShown = false;
 }
 
@@ -190,7 +188,7 @@ void RecordingCycle::message(SaveStep step, const QString& text, std::int32_t st
 {
     const SaveStep before = m_saveStep;
     m_saveStep = step;
-    MsgBox(text, style, title);
+    MsgBox(text, style, messageTitle);
     m_saveStep = before;
 }
 

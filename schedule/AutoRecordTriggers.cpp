@@ -22,12 +22,6 @@ namespace tonvale {
 
 using namespace tv::forms;
 
-namespace {
-
-    const QString title = QStringLiteral("Tonvale");
-
-} // namespace
-
 AutoRecordTriggers::AutoRecordTriggers(MainWindowState& state, AppModule& module, Form2& panel, ScheduleHost& host)
     : m_state(state)
     , m_module(module)
@@ -48,7 +42,7 @@ void AutoRecordTriggers::Timer2_Timer()
         finishAutomaticRecording();
 
     if (m_state.iRecordState == MainWindowState::Recording) {
-        MsgBox(QStringLiteral("AutoRecord not initiated, as already Recording"), vbExclamation, title);
+        MsgBox(QStringLiteral("AutoRecord not initiated, as already Recording"), vbExclamation, messageTitle);
         m_host.setScheduleLabels(QString(), QString());
         return;
     }
@@ -119,7 +113,7 @@ void AutoRecordTriggers::tellSaved(double milliseconds, const std::optional<Earl
     if (m_module.notify)
         m_module.notify(QStringLiteral("Unattended recording saved"), body);
     if (early)
-        MsgBox(earlyStopText(*early), vbExclamation, title);
+        MsgBox(earlyStopText(*early), vbExclamation, messageTitle);
 }
 
 QString AutoRecordTriggers::rescueFileName(const QString& folder, const QDateTime& stamp)
@@ -149,7 +143,7 @@ bool AutoRecordTriggers::saveAutomaticRecording()
         const QString rescue = rescueFileName(folder, stamp);
         if (saveCaptureAs(m_state, rescue) == 0) {
             m_module.gsAutoRecFile = rescue;
-            MsgBox(failure + QStringLiteral(" It was saved as ") + rescue, vbExclamation, title);
+            MsgBox(failure + QStringLiteral(" It was saved as ") + rescue, vbExclamation, messageTitle);
             return true;
         }
     }
@@ -159,7 +153,7 @@ bool AutoRecordTriggers::saveAutomaticRecording()
     MsgBox(failure
             + QStringLiteral(" No other folder could take it either; it is kept until you save it with the stop "
                              "button."),
-        vbExclamation, title);
+        vbExclamation, messageTitle);
     return false;
 }
 

@@ -19,8 +19,6 @@ using namespace tv::forms;
 
 namespace {
 
-    const QString title = QStringLiteral("Tonvale");
-
     constexpr std::int32_t secondsPerHalfDay = 43200;
     constexpr std::int32_t secondsPerDay = 86400;
 
@@ -256,22 +254,22 @@ void Form2::Command1_Click()
     CommonDialog1.setCancelError(true);
 
     if (!CommonDialog1.ShowSave()) {
-        MsgBox(QStringLiteral("Recording will be saved as AutoRec.Wav in Root Directory"), vbExclamation, title);
+        MsgBox(QStringLiteral("Recording will be saved as AutoRec.Wav in Root Directory"), vbExclamation, messageTitle);
         Text8.setText(defaultTargetFile());
         return;
     }
     const QString chosen = CommonDialog1.FileName();
     if (chosen.contains(App::Path(), Qt::CaseSensitive)) {
-        MsgBox(QStringLiteral("Can not save Recording in Program Path"), vbInformation, title);
+        MsgBox(QStringLiteral("Can not save Recording in Program Path"), vbInformation, messageTitle);
         return;
     }
     // A name that cannot travel as one quoted token in the save command would be lost at the stop.
     if (!isQuotable(chosen)) {
         MsgBox(QStringLiteral("Can not save Recording under a name holding a double quote or a line break"),
-            vbExclamation, title);
+            vbExclamation, messageTitle);
         return;
     }
-    MsgBox(QStringLiteral("Recording will be saved as ") + chosen, vbInformation, title);
+    MsgBox(QStringLiteral("Recording will be saved as ") + chosen, vbInformation, messageTitle);
     Text8.setText(chosen);
 }
 
@@ -294,14 +292,14 @@ void Form2::applySettings()
         // A refused zero must not reach glRecDuration: a running automatic recording reads it at
         // every stop tick and would end at once.
         if (recordingDurationSeconds() == 0) {
-            MsgBox(QStringLiteral("Cannot Activate with Recording Duration = 0"), vbExclamation, title);
+            MsgBox(QStringLiteral("Cannot Activate with Recording Duration = 0"), vbExclamation, messageTitle);
             return;
         }
         // Arming deletes the file; it may be the last unattended recording, so ask first.
         if (FileExists(Text8.Text())
             && MsgBox(Text8.Text()
                        + QStringLiteral(" already exists. Delete it now and record into it when the alarm rings?"),
-                   vbYesNo | vbQuestion, title)
+                   vbYesNo | vbQuestion, messageTitle)
                 != vbYes) {
             m_host.setScheduleLabels(QString(), QString());
             return;

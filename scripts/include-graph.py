@@ -10,7 +10,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LAYERS = [
-    "runtime/system", "runtime/gdi", "runtime/mci", "runtime/forms", "runtime/com",
+    "runtime/base", "runtime/system", "runtime/gdi", "runtime/mci", "runtime/forms", "runtime/com",
     "resources", "recorder", "playback", "schedule", "desktop", "mainwindow", "glasspane",
 ]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

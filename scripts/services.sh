@@ -1,8 +1,8 @@
-# The private services the tests talk to, as bash functions for scripts/test.sh to source: a
-# private X server, a private PulseAudio daemon and a private headless PipeWire server. Each
-# start_* function appends the pids it started to the array `service_pids` and exports what the
-# tests read; stop_services stops them by those pids, newest first. Nothing here touches a
-# service this script did not start.
+# The private services the tests and benchmarks talk to, as bash functions for scripts/test.sh
+# and the benchmark scripts to source: a private X server, a private PulseAudio daemon and a
+# private headless PipeWire server. Each start_* function appends the pids it started to the
+# array `service_pids` and exports what the tests read; stop_services stops them by those pids,
+# newest first. Nothing here touches a service this script did not start.
 
 service_pids=()
 
@@ -13,7 +13,8 @@ stop_services() {
   service_pids=()
 }
 
-# start_xvfb FOLDER: exports TONVALE_TEST_DISPLAY.
+# start_xvfb FOLDER: exports TONVALE_TEST_DISPLAY; fails with the server's log when it does not
+# start.
 start_xvfb() {
   local folder=$1 display
   exec 3< <(Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1024x768x24 2>"$folder/xvfb.log")
@@ -22,8 +23,8 @@ start_xvfb() {
   export TONVALE_TEST_DISPLAY=":$display"
 }
 
-# start_pulseaudio FOLDER: a daemon with a null sink and a null source, for real-pace sound tests;
-# exports TONVALE_TEST_PULSE_SERVER when it runs.
+# start_pulseaudio FOLDER: a daemon with a null sink and a null source, for real-pace sound;
+# exports TONVALE_TEST_PULSE_SERVER, or fails with the daemon's log when it does not start.
 start_pulseaudio() {
   local folder=$1/pulse
   mkdir -p "$folder"
@@ -36,10 +37,11 @@ start_pulseaudio() {
   for _ in $(seq 100); do [ -S "$folder/pa.sock" ] && break; sleep 0.05; done
   if [ -S "$folder/pa.sock" ]; then
     export TONVALE_TEST_PULSE_SERVER="unix:$folder/pa.sock"
-  else
-    echo "warning: the private PulseAudio daemon did not start; real-pace sound tests will be skipped"
-    cat "$1/pulse.log" || true
+    return 0
   fi
+  echo "the private PulseAudio daemon did not start:"
+  cat "$1/pulse.log" || true
+  return 1
 }
 
 # fetch_pipewire_alsa CACHE: prints the folder holding PipeWire's ALSA plugins. They come from the

@@ -21,7 +21,7 @@ cleanup() {
 trap cleanup EXIT
 
 start_xvfb "$services"
-start_pulseaudio "$services"
+start_pulseaudio "$services" || echo "warning: real-pace sound tests will be skipped"
 # PipeWire tests start servers of their own from the script this exports, since they kill them.
 start_pipewire "$services" "$build/pipewire-alsa"
 

@@ -5,7 +5,6 @@
 // a frame).
 #include "mainwindow/ShapedForm.h"
 
-#include "forms/Runtime.h"
 #include "forms/Screen.h"
 #include "forms/ScriptedPrompts.h"
 #include "mci/Mci.h"
@@ -74,7 +73,8 @@ void PaintOnMove(benchmark::State& state)
                 const auto begun = std::chrono::steady_clock::now();
                 send(play, QEvent::MouseMove, { 20 + step++ % 15, 27 }, Qt::NoButton, Qt::LeftButton);
                 QApplication::processEvents();
-                moves.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count());
+                moves.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count());
             }
             state.counters["move_median_ms"] = percentile(moves, 0.5);
             state.counters["move_p99_ms"] = percentile(moves, 0.99);
@@ -94,15 +94,3 @@ void PaintOnMove(benchmark::State& state)
 BENCHMARK(PaintOnMove)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    tv::forms::prepareApplication();
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,28 +3,17 @@
 #include "mci/Mci.h"
 #include "mci/SimulatedAudio.h"
 
+#include "support/ResidentMemory.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
-
-namespace {
-
-long residentKiB()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
-
-} // namespace
 
 int main()
 {
+    using tv::bench::residentKiB;
     std::string folder = (std::filesystem::temp_directory_path() / "tonvale-mci-memory-XXXXXX").string();
     if (!::mkdtemp(folder.data()))
         return 1;

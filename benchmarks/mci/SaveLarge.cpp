@@ -35,7 +35,7 @@ int main(int argc, char** argv)
             tv::mci::Error error = (*file)->saveTo(std::filesystem::path(folder) / name);
             auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             std::printf("saved %.2f GB %s in %.2f ms (%s; goal < 50 ms)\n", double((*file)->frames() * 4) / 1e9, when,
-                took, tv::mci::errorLabel(error).c_str());
+                took, toString(error).c_str());
             return error == tv::mci::Error::None && took < 50;
         };
         save("fresh.wav", "right after writing it at full speed");

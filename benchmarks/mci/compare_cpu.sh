@@ -6,27 +6,19 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 seconds=${2:-30}
 work=$(mktemp -d /tmp/tonvale-mci-cpu.XXXXXX)
-pulse_pid=""
+source "$(dirname "$0")/../../scripts/services.sh"
 cleanup() {
-  if [ -n "$pulse_pid" ]; then kill "$pulse_pid" 2>/dev/null || true; wait "$pulse_pid" 2>/dev/null || true; fi
+  stop_services
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-mkdir -p "$work/pulse"
-HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse" pulseaudio --daemonize=no -n --exit-idle-time=-1 --use-pid-file=no \
-  -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/pa.sock" \
-  -L "module-null-sink sink_name=testsink rate=44100 channels=2" \
-  -L "module-null-source source_name=testsrc rate=44100 channels=2 max_latency_msec=20" \
-  >"$work/pulse.log" 2>&1 &
-pulse_pid=$!
-for _ in $(seq 100); do [ -S "$work/pulse/pa.sock" ] && break; sleep 0.05; done
-[ -S "$work/pulse/pa.sock" ] || { echo "PulseAudio did not start"; cat "$work/pulse.log"; exit 1; }
+start_pulseaudio "$work" || exit 1
 
 cat >"$work/asound.conf" <<CONF
 pcm.default { type pulse }
 CONF
-export ALSA_CONFIG_PATH="$work/asound.conf" PULSE_SERVER="unix:$work/pulse/pa.sock" XDG_CACHE_HOME="$work/cache"
+export ALSA_CONFIG_PATH="$work/asound.conf" PULSE_SERVER="$TONVALE_TEST_PULSE_SERVER" XDG_CACHE_HOME="$work/cache"
 
 /usr/bin/time -f "%U %S %M" -o "$work/ours.time" "$build/bin/tonvale-record" "$seconds" "$work/ours.wav" &
 ours=$!

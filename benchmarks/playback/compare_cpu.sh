@@ -6,25 +6,18 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 seconds=${2:-60}
 work=$(mktemp -d /tmp/tonvale-play-cpu.XXXXXX)
-pids=""
+source "$(dirname "$0")/../../scripts/services.sh"
 cleanup() {
-  for pid in $pids; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  stop_services
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-mkdir -p "$work/pulse"
-HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse" pulseaudio --daemonize=no -n --exit-idle-time=-1 --use-pid-file=no \
-  -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/pa.sock" \
-  -L "module-null-sink sink_name=testsink rate=44100 channels=2" \
-  >"$work/pulse.log" 2>&1 &
-pids="$!"
-for _ in $(seq 100); do [ -S "$work/pulse/pa.sock" ] && break; sleep 0.05; done
-[ -S "$work/pulse/pa.sock" ] || { echo "PulseAudio did not start"; cat "$work/pulse.log"; exit 1; }
-export PULSE_SERVER="unix:$work/pulse/pa.sock"
+start_pulseaudio "$work" || exit 1
+export PULSE_SERVER="$TONVALE_TEST_PULSE_SERVER"
 # Playback ends on time only while someone reads the sink's monitor.
 parec -d testsink.monitor --latency-msec=20 >/dev/null 2>&1 &
-pids="$! $pids"
+service_pids+=("$!")
 
 cat >"$work/asound.conf" <<CONF
 pcm.default { type pulse }

@@ -11,23 +11,16 @@ build=$(cd "$1" && pwd)
 runs=${2:-20}
 [ "$runs" -ge 5 ] 2>/dev/null || runs=20
 work=$(mktemp -d /tmp/tonvale-hotkey.XXXXXX)
-pids=""
+source "$(dirname "$0")/../../scripts/services.sh"
 cleanup() {
-  for pid in $pids; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  stop_services
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-mkdir -p "$work/pulse" "$work/home" "$work/cache"
-HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse" pulseaudio --daemonize=no -n --exit-idle-time=-1 --use-pid-file=no \
-  -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/pa.sock" \
-  -L "module-null-sink sink_name=testsink rate=44100 channels=2" \
-  -L "module-null-source source_name=testsrc rate=44100 channels=2 max_latency_msec=20" \
-  >"$work/pulse.log" 2>&1 &
-pids="$!"
-for _ in $(seq 100); do [ -S "$work/pulse/pa.sock" ] && break; sleep 0.05; done
-[ -S "$work/pulse/pa.sock" ] || { echo "PulseAudio did not start"; cat "$work/pulse.log"; exit 1; }
-export PULSE_SERVER="unix:$work/pulse/pa.sock"
+mkdir -p "$work/home" "$work/cache"
+start_pulseaudio "$work" || exit 1
+export PULSE_SERVER="$TONVALE_TEST_PULSE_SERVER"
 cat >"$work/asound.conf" <<CONF
 pcm.default { type asym capture.pcm "source" playback.pcm "sink" }
 pcm.source { type pulse device "testsrc" }
@@ -35,17 +28,15 @@ pcm.sink { type pulse device "testsink" }
 CONF
 export ALSA_CONFIG_PATH="$work/asound.conf"
 
-exec 3< <(Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1024x768x24 2>"$work/xvfb.log")
-pids="$! $pids"
-read -r -t 10 display <&3 || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$display"
+start_xvfb "$work" || exit 1
+export DISPLAY="$TONVALE_TEST_DISPLAY"
 
 # The first stream after the daemon starts stalls for a while; keep that out of the figures.
 arecord -q -D default -f S16_LE -r 44100 -c 2 -d 1 /dev/null
 
 HOME="$work/home" XDG_CACHE_HOME="$work/cache" QT_QPA_PLATFORM=xcb TONVALE_SAVE_AS="$work/saved.wav" \
   TONVALE_STATE_FILE="$work/state" "$build/bin/tonvale-testable" >"$work/tonvale.log" 2>&1 &
-pids="$! $pids"
+service_pids+=("$!")
 
 python3 - "$work" "$runs" <<'PY'
 import glob, os, statistics, subprocess, sys, time

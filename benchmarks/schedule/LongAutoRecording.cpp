@@ -14,24 +14,18 @@
 #include "mci/WavReader.h"
 #include "system/Clock.h"
 
+#include "support/ResidentMemory.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <unistd.h>
 
 namespace {
 
-long residentKiB()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
+using tv::bench::residentKiB;
 
 class Host : public tonvale::ScheduleHost {
 public:

@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     HWND hwnd = hwndFor(&window);
     SetWindowLongA(hwnd, GWL_WNDPROC, &procedure);
     if (!RegisterHotKey(hwnd, 0, MOD_CONTROL | MOD_ALT, 'R')) {
-        std::fprintf(stderr, "RegisterHotKey failed: %s\n", describe(lastHotKeyError()).c_str());
+        std::fprintf(stderr, "RegisterHotKey failed: %s\n", toString(lastHotKeyError()).c_str());
         return 1;
     }
 

@@ -241,8 +241,8 @@ void SkinPainter::paintWordmark(QPainter& p) const
 
 bool SkinPainter::inside(int x, int y) const
 {
-    const auto design = [this](int v) { return v >= 0 ? v / m_scale : -((-v + m_scale - 1) / m_scale); };
-    return Outline::contains(design(x), design(y));
+    const auto logical = [this](int v) { return v >= 0 ? v / m_scale : -((-v + m_scale - 1) / m_scale); };
+    return Outline::contains(logical(x), logical(y));
 }
 
 void SkinPainter::paintBevel(QImage& skin) const

@@ -9,7 +9,7 @@ namespace tonvale::artwork {
 
 class SkinPainter {
 public:
-    // scale device pixels to each pixel of the design: 2 draws the same skin at twice the size,
+    // scale device pixels to each logical pixel of the skin: 2 draws the same skin at twice the size,
     // its edge following the window shape's pixels exactly.
     explicit SkinPainter(int scale = 1)
         : m_scale(scale)
@@ -29,7 +29,7 @@ private:
     void paintWordmark(QPainter& p) const;
     void paintBevel(QImage& skin) const;
     void clearOutside(QImage& skin) const;
-    // Whether the device pixel lies inside the outline: its design pixel does.
+    // Whether the device pixel lies inside the outline: its logical pixel does.
     bool inside(int x, int y) const;
 
     int m_scale;

@@ -18,14 +18,11 @@ public:
     static constexpr Guid iid = IID_IClassFactory;
 
     // A new object seen as interface iid; E_NOINTERFACE when it does not implement it.
-    virtual std::expected<std::shared_ptr<void>, HResult> CreateInstance(const Guid& iid) = 0;
+    virtual base::Result<std::shared_ptr<void>, HResult> CreateInstance(const Guid& iid) = 0;
 
-    template<class I> std::expected<std::shared_ptr<I>, HResult> create()
+    template<class I> base::Result<std::shared_ptr<I>, HResult> create()
     {
-        auto object = CreateInstance(I::iid);
-        if (!object)
-            return std::unexpected(object.error());
-        return std::static_pointer_cast<I>(*object);
+        return std::static_pointer_cast<I>(TV_TRY(CreateInstance(I::iid)));
     }
 
     std::shared_ptr<void> QueryInterface(const Guid& iid) override;

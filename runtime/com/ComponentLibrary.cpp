@@ -69,12 +69,10 @@ namespace {
         std::fprintf(stderr, "tonvale: component not used: %s\n", qPrintable(failure.toString()));
     }
 
-    std::expected<std::shared_ptr<Control>, LoadFailure> createFrom(const QString& path, const Guid& clsid)
+    base::Result<std::shared_ptr<Control>, LoadFailure> createFrom(const QString& path, const Guid& clsid)
     {
-        auto library = ComponentLibrary::open(path);
-        if (!library)
-            return std::unexpected(library.error());
-        auto control = (*library)->create<Control>(clsid);
+        auto library = TV_TRY(ComponentLibrary::open(path));
+        auto control = library->create<Control>(clsid);
         if (!control)
             return std::unexpected(
                 LoadFailure { control.error(), path + QStringLiteral(": class ") + clsid.toString() });
@@ -103,7 +101,7 @@ ComponentLibrary::ComponentLibrary(QString path, void* handle)
 {
 }
 
-std::expected<std::shared_ptr<ComponentLibrary>, LoadFailure> ComponentLibrary::open(const QString& path)
+base::Result<std::shared_ptr<ComponentLibrary>, LoadFailure> ComponentLibrary::open(const QString& path)
 {
     // dlopen would search its library path for a bare name and resolve any other relative path
     // against the current folder, where anyone could have left a file.
@@ -148,7 +146,7 @@ std::expected<std::shared_ptr<ComponentLibrary>, LoadFailure> ComponentLibrary::
     return library;
 }
 
-std::expected<std::shared_ptr<IClassFactory>, HResult> ComponentLibrary::getClassFactory(const Guid& clsid)
+base::Result<std::shared_ptr<IClassFactory>, HResult> ComponentLibrary::getClassFactory(const Guid& clsid)
 {
     std::shared_ptr<void> object;
     HResult result { static_cast<std::uint32_t>(m_getClassObject(&clsid, &IID_IClassFactory, &object)) };
@@ -159,12 +157,10 @@ std::expected<std::shared_ptr<IClassFactory>, HResult> ComponentLibrary::getClas
     return std::static_pointer_cast<IClassFactory>(object);
 }
 
-std::expected<std::shared_ptr<void>, HResult> ComponentLibrary::createInstance(const Guid& clsid, const Guid& iid)
+base::Result<std::shared_ptr<void>, HResult> ComponentLibrary::createInstance(const Guid& clsid, const Guid& iid)
 {
-    auto factory = getClassFactory(clsid);
-    if (!factory)
-        return std::unexpected(factory.error());
-    auto object = (*factory)->CreateInstance(iid);
+    auto factory = TV_TRY(getClassFactory(clsid));
+    auto object = factory->CreateInstance(iid);
     if (object && !*object)
         return std::unexpected(E_POINTER);
     return object;
@@ -210,7 +206,7 @@ QString locateServer(const Guid& clsid, const QString& fileName, const Component
     return copies.first();
 }
 
-std::expected<std::shared_ptr<Control>, LoadFailure> createControl(
+base::Result<std::shared_ptr<Control>, LoadFailure> createControl(
     const Guid& clsid, const QString& fileName, const ComponentRegistry& registry, std::vector<LoadFailure>* passedOver)
 {
     std::vector<LoadFailure> failures;

@@ -29,7 +29,7 @@ namespace {
         return QString::fromLocal8Bit(std::strerror(errno));
     }
 
-    std::expected<QJsonObject, RegistryError> load(const QString& path)
+    base::Result<QJsonObject, RegistryError> load(const QString& path)
     {
         QFile file(path);
         if (!file.exists())
@@ -71,7 +71,7 @@ namespace {
 
     // Temporary file beside the target, fsync, rename over it, fsync the folder: a crash at any
     // point leaves the old file or the new one, plus at most a stray temporary that nobody reads.
-    std::expected<void, RegistryError> save(const QString& path, const QJsonObject& root)
+    base::Result<void, RegistryError> save(const QString& path, const QJsonObject& root)
     {
         QFileInfo info(path);
         QByteArray folder = QFile::encodeName(info.absolutePath());
@@ -102,7 +102,7 @@ namespace {
 
     // Read, edit and write back under an exclusive lock, so two registrations never lose each other's records.
     // An edit that returns false changed nothing, and the file is left as it is.
-    template<class Edit> std::expected<void, RegistryError> modify(const QString& path, Edit edit)
+    template<class Edit> base::Result<void, RegistryError> modify(const QString& path, Edit edit)
     {
         QString folder = QFileInfo(path).absolutePath();
         if (!QDir().mkpath(folder))
@@ -114,7 +114,7 @@ namespace {
             return std::unexpected(
                 failure(RegistryError::Code::Unwritable, path + QStringLiteral(".lock: ") + systemMessage()));
         while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) { }
-        std::expected<void, RegistryError> result;
+        base::Result<void, RegistryError> result;
         auto root = load(path);
         if (!root) {
             result = std::unexpected(root.error());
@@ -175,22 +175,12 @@ namespace {
 
 const char* RegistryError::name() const
 {
-    switch (code) {
-    case Code::Unreadable:
-        return "REGISTRY_UNREADABLE";
-    case Code::Corrupt:
-        return "REGISTRY_CORRUPT";
-    case Code::Unwritable:
-        return "REGISTRY_UNWRITABLE";
-    case Code::NotFound:
-        return "REGISTRY_NOT_FOUND";
-    }
-    return "REGISTRY_ERROR";
+    return base::name(code).data();
 }
 
 QString RegistryError::toString() const
 {
-    return QStringLiteral("%1 (%2): %3").arg(QLatin1String(name())).arg(static_cast<int>(code)).arg(detail);
+    return QString::fromStdString(base::toString(code)) + QStringLiteral(": ") + detail;
 }
 
 std::ostream& operator<<(std::ostream& out, const RegistryError& error)
@@ -211,7 +201,7 @@ ComponentRegistry::ComponentRegistry(QString path)
 {
 }
 
-std::expected<void, RegistryError> ComponentRegistry::registerClass(const ClassRecord& record)
+base::Result<void, RegistryError> ComponentRegistry::registerClass(const ClassRecord& record)
 {
     return modify(m_path, [&](QJsonObject& root) {
         QString key = record.clsid.toString();
@@ -227,7 +217,7 @@ std::expected<void, RegistryError> ComponentRegistry::registerClass(const ClassR
     });
 }
 
-std::expected<void, RegistryError> ComponentRegistry::unregisterClass(const Guid& clsid)
+base::Result<void, RegistryError> ComponentRegistry::unregisterClass(const Guid& clsid)
 {
     if (!QFileInfo::exists(m_path))
         return {};
@@ -246,7 +236,7 @@ std::expected<void, RegistryError> ComponentRegistry::unregisterClass(const Guid
     });
 }
 
-std::expected<void, RegistryError> ComponentRegistry::registerTypeLib(const TypeLibRecord& record)
+base::Result<void, RegistryError> ComponentRegistry::registerTypeLib(const TypeLibRecord& record)
 {
     return modify(m_path, [&](QJsonObject& root) {
         QJsonObject typeLibs = child(root, "typeLibs");
@@ -262,7 +252,7 @@ std::expected<void, RegistryError> ComponentRegistry::registerTypeLib(const Type
     });
 }
 
-std::expected<void, RegistryError> ComponentRegistry::unregisterTypeLib(const Guid& id)
+base::Result<void, RegistryError> ComponentRegistry::unregisterTypeLib(const Guid& id)
 {
     if (!QFileInfo::exists(m_path))
         return {};
@@ -276,35 +266,29 @@ std::expected<void, RegistryError> ComponentRegistry::unregisterTypeLib(const Gu
     });
 }
 
-std::expected<std::optional<ClassRecord>, RegistryError> ComponentRegistry::findClass(const Guid& clsid) const
+base::Result<std::optional<ClassRecord>, RegistryError> ComponentRegistry::findClass(const Guid& clsid) const
 {
-    auto root = load(m_path);
-    if (!root)
-        return std::unexpected(root.error());
-    QJsonValue entry = child(*root, "classes").value(clsid.toString());
+    auto root = TV_TRY(load(m_path));
+    QJsonValue entry = child(root, "classes").value(clsid.toString());
     if (!entry.isObject())
         return std::optional<ClassRecord> {};
     return classFrom(clsid, entry.toObject());
 }
 
-std::expected<std::optional<Guid>, RegistryError> ComponentRegistry::clsidFromProgId(const QString& progId) const
+base::Result<std::optional<Guid>, RegistryError> ComponentRegistry::clsidFromProgId(const QString& progId) const
 {
-    auto root = load(m_path);
-    if (!root)
-        return std::unexpected(root.error());
-    QJsonObject progIds = child(*root, "progIds");
+    auto root = TV_TRY(load(m_path));
+    QJsonObject progIds = child(root, "progIds");
     for (auto it = progIds.begin(); it != progIds.end(); ++it)
         if (it.key().compare(progId, Qt::CaseInsensitive) == 0)
             return Guid::parse(it.value().toString());
     return std::optional<Guid> {};
 }
 
-std::expected<std::optional<TypeLibRecord>, RegistryError> ComponentRegistry::findTypeLib(const Guid& id) const
+base::Result<std::optional<TypeLibRecord>, RegistryError> ComponentRegistry::findTypeLib(const Guid& id) const
 {
-    auto root = load(m_path);
-    if (!root)
-        return std::unexpected(root.error());
-    QJsonValue entry = child(*root, "typeLibs").value(id.toString());
+    auto root = TV_TRY(load(m_path));
+    QJsonValue entry = child(root, "typeLibs").value(id.toString());
     if (!entry.isObject())
         return std::optional<TypeLibRecord> {};
     QJsonObject o = entry.toObject();
@@ -313,13 +297,11 @@ std::expected<std::optional<TypeLibRecord>, RegistryError> ComponentRegistry::fi
         o.value(u"helpString").toString() };
 }
 
-std::expected<std::vector<ClassRecord>, RegistryError> ComponentRegistry::classes() const
+base::Result<std::vector<ClassRecord>, RegistryError> ComponentRegistry::classes() const
 {
-    auto root = load(m_path);
-    if (!root)
-        return std::unexpected(root.error());
+    auto root = TV_TRY(load(m_path));
     std::vector<ClassRecord> records;
-    QJsonObject classes = child(*root, "classes");
+    QJsonObject classes = child(root, "classes");
     for (auto it = classes.begin(); it != classes.end(); ++it)
         if (auto clsid = Guid::parse(it.key()))
             records.push_back(classFrom(*clsid, it.value().toObject()));

@@ -6,6 +6,7 @@
 // reader sees the old or the new file and never a half-written one.
 #pragma once
 
+#include "ComErrors.h"
 #include "Guid.h"
 #include "HResult.h"
 
@@ -19,12 +20,7 @@
 namespace tv::com {
 
 struct RegistryError {
-    enum class Code {
-        Unreadable = 1, // the file exists but cannot be read
-        Corrupt = 2, // the file is not a registry file; it is left as it is
-        Unwritable = 3, // the folder or the temporary file cannot be written
-        NotFound = 4,
-    };
+    using Code = RegistryCode;
     Code code;
     QString detail; // begins with the file, and for a file that does not parse its line: "PATH:LINE: ..."
     int line { 0 }; // 1-based line of a parse error, 0 when there is none
@@ -68,18 +64,18 @@ public:
     const QString& path() const { return m_path; }
 
     // Adds or replaces the class record and its ProgID record.
-    std::expected<void, RegistryError> registerClass(const ClassRecord& record);
+    base::Result<void, RegistryError> registerClass(const ClassRecord& record);
     // Removes the class record and the ProgID record that points to this class, nothing else.
     // Removing what is not there changes nothing: no file is created or rewritten.
-    std::expected<void, RegistryError> unregisterClass(const Guid& clsid);
-    std::expected<void, RegistryError> registerTypeLib(const TypeLibRecord& record);
-    std::expected<void, RegistryError> unregisterTypeLib(const Guid& id);
+    base::Result<void, RegistryError> unregisterClass(const Guid& clsid);
+    base::Result<void, RegistryError> registerTypeLib(const TypeLibRecord& record);
+    base::Result<void, RegistryError> unregisterTypeLib(const Guid& id);
 
     // A missing file is an empty registry.
-    std::expected<std::optional<ClassRecord>, RegistryError> findClass(const Guid& clsid) const;
-    std::expected<std::optional<Guid>, RegistryError> clsidFromProgId(const QString& progId) const;
-    std::expected<std::optional<TypeLibRecord>, RegistryError> findTypeLib(const Guid& id) const;
-    std::expected<std::vector<ClassRecord>, RegistryError> classes() const;
+    base::Result<std::optional<ClassRecord>, RegistryError> findClass(const Guid& clsid) const;
+    base::Result<std::optional<Guid>, RegistryError> clsidFromProgId(const QString& progId) const;
+    base::Result<std::optional<TypeLibRecord>, RegistryError> findTypeLib(const Guid& id) const;
+    base::Result<std::vector<ClassRecord>, RegistryError> classes() const;
 
 private:
     QString m_path;

@@ -11,7 +11,7 @@ bool isArgumentError(HResult code)
         || code == DISP_E_BADPARAMCOUNT || code == DISP_E_BADVARTYPE;
 }
 
-std::expected<DISPID, HResult> idOfName(IDispatch& object, const QString& name)
+base::Result<DISPID, HResult> idOfName(IDispatch& object, const QString& name)
 {
     DISPID id = DISPID_UNKNOWN;
     HResult result = object.GetIDsOfNames(std::span<const QString>(&name, 1), std::span<DISPID>(&id, 1));
@@ -20,7 +20,7 @@ std::expected<DISPID, HResult> idOfName(IDispatch& object, const QString& name)
     return id;
 }
 
-std::expected<Variant, HResult> invoke(IDispatch& object, DISPID id, std::uint16_t flags, std::span<Variant> arguments)
+base::Result<Variant, HResult> invoke(IDispatch& object, DISPID id, std::uint16_t flags, std::span<Variant> arguments)
 {
     Variant result;
     ExceptionInfo exception;
@@ -32,12 +32,9 @@ std::expected<Variant, HResult> invoke(IDispatch& object, DISPID id, std::uint16
     return result;
 }
 
-std::expected<Variant, HResult> getProperty(IDispatch& object, const QString& name)
+base::Result<Variant, HResult> getProperty(IDispatch& object, const QString& name)
 {
-    auto id = idOfName(object, name);
-    if (!id)
-        return std::unexpected(id.error());
-    return invoke(object, *id, DISPATCH_PROPERTYGET);
+    return invoke(object, TV_TRY(idOfName(object, name)), DISPATCH_PROPERTYGET);
 }
 
 HResult putProperty(IDispatch& object, const QString& name, Variant value)
@@ -49,12 +46,9 @@ HResult putProperty(IDispatch& object, const QString& name, Variant value)
     return result ? S_OK : result.error();
 }
 
-std::expected<Variant, HResult> callMethod(IDispatch& object, const QString& name, std::span<Variant> arguments)
+base::Result<Variant, HResult> callMethod(IDispatch& object, const QString& name, std::span<Variant> arguments)
 {
-    auto id = idOfName(object, name);
-    if (!id)
-        return std::unexpected(id.error());
-    return invoke(object, *id, DISPATCH_METHOD, arguments);
+    return invoke(object, TV_TRY(idOfName(object, name)), DISPATCH_METHOD, arguments);
 }
 
 HResult raiseEvent(IDispatch* sink, DISPID id, std::span<Variant> values)

@@ -56,12 +56,12 @@ public:
 
 // Caller-side helpers. Their error is the effective one: the member's own error for
 // DISP_E_EXCEPTION, the dispatcher's result otherwise.
-std::expected<DISPID, HResult> idOfName(IDispatch& object, const QString& name);
-std::expected<Variant, HResult> invoke(
+base::Result<DISPID, HResult> idOfName(IDispatch& object, const QString& name);
+base::Result<Variant, HResult> invoke(
     IDispatch& object, DISPID id, std::uint16_t flags, std::span<Variant> arguments = {});
-std::expected<Variant, HResult> getProperty(IDispatch& object, const QString& name);
+base::Result<Variant, HResult> getProperty(IDispatch& object, const QString& name);
 HResult putProperty(IDispatch& object, const QString& name, Variant value);
-std::expected<Variant, HResult> callMethod(IDispatch& object, const QString& name, std::span<Variant> arguments = {});
+base::Result<Variant, HResult> callMethod(IDispatch& object, const QString& name, std::span<Variant> arguments = {});
 
 // Raises an event on a host's sink: each value is passed by reference, so after the call the
 // span holds what the host's handler left in it. A null sink is no error (nobody listens).

@@ -25,7 +25,7 @@ bool isArgumentError(HResult code);
 
 template<class Self> class DispatchTable {
 public:
-    using Result = std::expected<Variant, HResult>;
+    using Result = base::Result<Variant, HResult>;
     using Getter = std::function<Result(Self&)>;
     using Setter = std::function<HResult(Self&, const Variant&)>;
     using Method = std::function<Result(Self&, std::span<Variant>)>;

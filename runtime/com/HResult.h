@@ -2,6 +2,8 @@
 // platform's names. name() and toString() give "DISP_E_OVERFLOW (0x8002000A)" for logs and tests.
 #pragma once
 
+#include "base/Result.h"
+
 #include <QString>
 #include <compare>
 #include <cstdint>

@@ -72,10 +72,7 @@ namespace {
                         for (std::size_t i = 0; i < 4; ++i) {
                             if (args[i].isMissing())
                                 continue;
-                            auto v = args[i].toR8();
-                            if (!v)
-                                return std::unexpected(v.error());
-                            values[i] = *v;
+                            values[i] = TV_TRY(args[i].toR8());
                         }
                         QRect r = w->geometry();
                         r.moveTo(e.toPixelsX(values[0]), args[1].isMissing() ? r.y() : e.toPixelsY(values[1]));

@@ -79,17 +79,13 @@ namespace {
         static const Table table {
             Table::method(QStringLiteral("ReadProperty"), PropertyBag::DISPID_ReadProperty, 1, 2,
                 [](PropertyBag& bag, std::span<Variant> args) -> Table::Result {
-                    auto name = args[0].toText();
-                    if (!name)
-                        return std::unexpected(name.error());
-                    return bag.ReadProperty(*name, args[1].isMissing() ? Variant() : args[1].value());
+                    const QString name = TV_TRY(args[0].toText());
+                    return bag.ReadProperty(name, args[1].isMissing() ? Variant() : args[1].value());
                 }),
             Table::method(QStringLiteral("WriteProperty"), PropertyBag::DISPID_WriteProperty, 2, 3,
                 [](PropertyBag& bag, std::span<Variant> args) -> Table::Result {
-                    auto name = args[0].toText();
-                    if (!name)
-                        return std::unexpected(name.error());
-                    HResult code = bag.WriteProperty(*name, args[1], args[2].isMissing() ? Variant() : args[2].value());
+                    const QString name = TV_TRY(args[0].toText());
+                    HResult code = bag.WriteProperty(name, args[1], args[2].isMissing() ? Variant() : args[2].value());
                     if (code.failed())
                         return std::unexpected(code);
                     return Variant();

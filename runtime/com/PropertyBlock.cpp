@@ -91,8 +91,7 @@ namespace {
         return PropertyBlockError { PropertyBlockError::Code::NotStorable, 0, name + QStringLiteral(": ") + why };
     }
 
-    std::expected<std::uint16_t, PropertyBlockError> putValue(
-        QByteArray& out, const QString& name, const Variant& value)
+    base::Result<std::uint16_t, PropertyBlockError> putValue(QByteArray& out, const QString& name, const Variant& value)
     {
         switch (value.type()) {
         case Variant::Type::Empty:
@@ -198,7 +197,7 @@ namespace {
         return text;
     }
 
-    std::expected<Variant, PropertyBlockError> readFont(Cursor& in)
+    base::Result<Variant, PropertyBlockError> readFont(Cursor& in)
     {
         std::size_t start = in.position();
         auto bad = [&](const char* why) {
@@ -229,7 +228,7 @@ namespace {
         return Variant(font);
     }
 
-    std::expected<Variant, PropertyBlockError> readPicture(Cursor& in)
+    base::Result<Variant, PropertyBlockError> readPicture(Cursor& in)
     {
         std::size_t start = in.position();
         auto signature = in.get<std::uint32_t>();
@@ -251,7 +250,7 @@ namespace {
         return Variant(picture);
     }
 
-    std::expected<Variant, PropertyBlockError> readValue(std::uint16_t type, Cursor& in)
+    base::Result<Variant, PropertyBlockError> readValue(std::uint16_t type, Cursor& in)
     {
         std::size_t start = in.position();
         auto truncated = [&] {
@@ -319,38 +318,12 @@ namespace {
 
 const char* PropertyBlockError::name() const
 {
-    switch (code) {
-    case Code::Truncated:
-        return "PROPBLOCK_TRUNCATED";
-    case Code::BadSignature:
-        return "PROPBLOCK_BAD_SIGNATURE";
-    case Code::LengthMismatch:
-        return "PROPBLOCK_LENGTH_MISMATCH";
-    case Code::BadRecordLength:
-        return "PROPBLOCK_BAD_RECORD_LENGTH";
-    case Code::BadName:
-        return "PROPBLOCK_BAD_NAME";
-    case Code::UnknownValueType:
-        return "PROPBLOCK_UNKNOWN_VALUE_TYPE";
-    case Code::UnknownObjectClass:
-        return "PROPBLOCK_UNKNOWN_OBJECT_CLASS";
-    case Code::BadFont:
-        return "PROPBLOCK_BAD_FONT";
-    case Code::BadPicture:
-        return "PROPBLOCK_BAD_PICTURE";
-    case Code::ImageNotDecoded:
-        return "PROPBLOCK_IMAGE_NOT_DECODED";
-    case Code::BadText:
-        return "PROPBLOCK_BAD_TEXT";
-    case Code::NotStorable:
-        return "PROPBLOCK_NOT_STORABLE";
-    }
-    return "PROPBLOCK_ERROR";
+    return base::name(code).data();
 }
 
 QString PropertyBlockError::toString() const
 {
-    QString text = QStringLiteral("%1 (%2) at %3").arg(QLatin1String(name())).arg(static_cast<int>(code)).arg(offset);
+    QString text = QString::fromStdString(base::toString(code)) + QStringLiteral(" at %1").arg(offset);
     return detail.isEmpty() ? text : text + QStringLiteral(": ") + detail;
 }
 
@@ -374,7 +347,7 @@ namespace PropertyBlock {
         return hash;
     }
 
-    std::expected<QByteArray, PropertyBlockError> write(const PropertyBag& bag)
+    base::Result<QByteArray, PropertyBlockError> write(const PropertyBag& bag)
     {
         QByteArray records;
         std::size_t lastRecord = 0;
@@ -383,13 +356,11 @@ namespace PropertyBlock {
             if (name.size() > std::numeric_limits<std::uint16_t>::max())
                 return std::unexpected(notStorable(entry.name.left(40), QStringLiteral("name too long")));
             QByteArray value;
-            auto type = putValue(value, entry.name, entry.value);
-            if (!type)
-                return std::unexpected(type.error());
+            const auto type = TV_TRY(putValue(value, entry.name, entry.value));
 
             lastRecord = static_cast<std::size_t>(records.size());
             QByteArray record;
-            put(record, *type);
+            put(record, type);
             put(record, static_cast<std::uint16_t>(name.size()));
             put(record, nameHash(name));
             put(record, std::int32_t { 0 }); // record length, filled in below

@@ -29,6 +29,7 @@
 // them as the first entries of the bag it is given, so the order of the bag is the order stored.
 #pragma once
 
+#include "ComErrors.h"
 #include "Guid.h"
 #include "PropertyBag.h"
 
@@ -49,20 +50,7 @@ inline constexpr Guid CLSID_StdPicture { 0x0BE35204, 0x8F91, 0x11CE,
     { 0x9D, 0xE3, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51 } };
 
 struct PropertyBlockError {
-    enum class Code {
-        Truncated = 1, // the block or a record ends before its data
-        BadSignature = 2,
-        LengthMismatch = 3, // the two block lengths differ
-        BadRecordLength = 4, // a record length points outside the block or inside its own data
-        BadName = 5, // the name runs past the record
-        UnknownValueType = 6,
-        UnknownObjectClass = 7,
-        BadFont = 8,
-        BadPicture = 9, // signature wrong, or its length points past the record
-        ImageNotDecoded = 10,
-        BadText = 11,
-        NotStorable = 12, // writing: a value the block has no form for (an object, a long font name)
-    };
+    using Code = PropertyBlockCode;
     Code code;
     std::size_t offset { 0 }; // in the block, where the fault was found
     QString detail;
@@ -80,7 +68,7 @@ struct PropertyBlockReadResult {
 
 namespace PropertyBlock {
 
-    std::expected<QByteArray, PropertyBlockError> write(const PropertyBag& bag);
+    base::Result<QByteArray, PropertyBlockError> write(const PropertyBag& bag);
     // Never reads outside data; stops at the first fault.
     PropertyBlockReadResult read(QByteArrayView data);
 

@@ -76,7 +76,7 @@ namespace {
         return std::unexpected(StoredFormError { code, offset, std::move(detail) });
     }
 
-    std::expected<QString, StoredFormError> readText(Reader& in)
+    base::Result<QString, StoredFormError> readText(Reader& in)
     {
         const std::size_t at = in.offset();
         auto length = in.number<std::uint16_t>();
@@ -91,7 +91,7 @@ namespace {
         return text;
     }
 
-    std::expected<Guid, StoredFormError> readGuid(Reader& in)
+    base::Result<Guid, StoredFormError> readGuid(Reader& in)
     {
         const std::size_t at = in.offset();
         auto bytes = in.bytes(Guid::binarySize);
@@ -104,26 +104,12 @@ namespace {
 
 const char* StoredFormError::name() const
 {
-    switch (code) {
-    case Code::Truncated:
-        return "FORMDATA_TRUNCATED";
-    case Code::BadSignature:
-        return "FORMDATA_BAD_SIGNATURE";
-    case Code::BadVersion:
-        return "FORMDATA_BAD_VERSION";
-    case Code::BadText:
-        return "FORMDATA_BAD_TEXT";
-    case Code::BadPropertyBlock:
-        return "FORMDATA_BAD_PROPERTY_BLOCK";
-    case Code::NotStorable:
-        return "FORMDATA_NOT_STORABLE";
-    }
-    return "FORMDATA_UNKNOWN";
+    return base::name(code).data();
 }
 
 QString StoredFormError::toString() const
 {
-    QString text = QStringLiteral("%1 (%2) at %3").arg(QLatin1String(name())).arg(int(code)).arg(offset);
+    QString text = QString::fromStdString(base::toString(code)) + QStringLiteral(" at %1").arg(offset);
     if (!detail.isEmpty())
         text += QStringLiteral(": ") + detail;
     return text;
@@ -131,7 +117,7 @@ QString StoredFormError::toString() const
 
 namespace StoredForm {
 
-    std::expected<QByteArray, StoredFormError> write(const std::vector<StoredControl>& controls)
+    base::Result<QByteArray, StoredFormError> write(const std::vector<StoredControl>& controls)
     {
         if (controls.size() > 0xFFFF)
             return fault(StoredFormError::Code::NotStorable, 0, QStringLiteral("too many controls"));
@@ -160,7 +146,7 @@ namespace StoredForm {
         return out;
     }
 
-    std::expected<std::vector<StoredControl>, StoredFormError> read(QByteArrayView data)
+    base::Result<std::vector<StoredControl>, StoredFormError> read(QByteArrayView data)
     {
         Reader in(data);
         auto magic = in.bytes(sizeof signature);
@@ -180,10 +166,7 @@ namespace StoredForm {
         std::vector<StoredControl> controls;
         for (std::uint16_t i = 0; i < *count; ++i) {
             StoredControl c;
-            auto name = readText(in);
-            if (!name)
-                return std::unexpected(name.error());
-            c.name = *name;
+            c.name = TV_TRY(readText(in));
             std::int32_t* placement[] { &c.left, &c.top, &c.width, &c.height };
             for (std::int32_t* value : placement) {
                 auto number = in.number<std::int32_t>();
@@ -195,25 +178,13 @@ namespace StoredForm {
             if (!tabIndex)
                 return fault(StoredFormError::Code::Truncated, in.offset());
             c.tabIndex = *tabIndex;
-            auto toolTip = readText(in);
-            if (!toolTip)
-                return std::unexpected(toolTip.error());
-            c.toolTipText = *toolTip;
+            c.toolTipText = TV_TRY(readText(in));
             Guid* guids[] { &c.clsid, &c.defaultInterface, &c.eventInterface };
             for (Guid* guid : guids) {
-                auto read = readGuid(in);
-                if (!read)
-                    return std::unexpected(read.error());
-                *guid = *read;
+                *guid = TV_TRY(readGuid(in));
             }
-            auto progId = readText(in);
-            if (!progId)
-                return std::unexpected(progId.error());
-            c.progId = *progId;
-            auto fileName = readText(in);
-            if (!fileName)
-                return std::unexpected(fileName.error());
-            c.fileName = *fileName;
+            c.progId = TV_TRY(readText(in));
+            c.fileName = TV_TRY(readText(in));
 
             const std::size_t blockAt = in.offset();
             PropertyBlockReadResult block = PropertyBlock::read(in.rest());
@@ -229,18 +200,16 @@ namespace StoredForm {
 
 } // namespace StoredForm
 
-std::expected<HostedControl, LoadFailure> createStoredControl(const StoredControl& record, QWidget* container,
+base::Result<HostedControl, LoadFailure> createStoredControl(const StoredControl& record, QWidget* container,
     gdi::Font ambientFont, DispatchPtr eventSink, const ComponentRegistry& registry, double unitsPerPixel)
 {
-    auto control = createControl(record.clsid, record.fileName, registry);
-    if (!control)
-        return std::unexpected(control.error());
-    if (!(*control)->QueryInterface(record.defaultInterface))
+    auto control = TV_TRY(createControl(record.clsid, record.fileName, registry));
+    if (!control->QueryInterface(record.defaultInterface))
         return std::unexpected(LoadFailure {
             E_NOINTERFACE, record.name + QStringLiteral(": no interface ") + record.defaultInterface.toString() });
 
     HostedControl hosted;
-    hosted.control = *control;
+    hosted.control = control;
     hosted.site = std::make_shared<HostSite>(container, std::move(ambientFont), unitsPerPixel, unitsPerPixel);
     hosted.site->setEventSink(std::move(eventSink));
     hosted.site->setControl(hosted.control);

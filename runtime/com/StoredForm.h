@@ -12,6 +12,7 @@
 // stored properties into it; a host never makes its stored controls another way.
 #pragma once
 
+#include "ComErrors.h"
 #include "ComponentLibrary.h"
 #include "Control.h"
 #include "Guid.h"
@@ -45,14 +46,7 @@ struct StoredControl {
 };
 
 struct StoredFormError {
-    enum class Code {
-        Truncated = 1,
-        BadSignature = 2,
-        BadVersion = 3,
-        BadText = 4,
-        BadPropertyBlock = 5,
-        NotStorable = 6,
-    };
+    using Code = StoredFormCode;
     Code code;
     std::size_t offset { 0 };
     QString detail;
@@ -65,9 +59,9 @@ namespace StoredForm {
 
     inline constexpr std::uint32_t version = 1;
 
-    std::expected<QByteArray, StoredFormError> write(const std::vector<StoredControl>& controls);
+    base::Result<QByteArray, StoredFormError> write(const std::vector<StoredControl>& controls);
     // Never reads outside data; any fault rejects the whole form.
-    std::expected<std::vector<StoredControl>, StoredFormError> read(QByteArrayView data);
+    base::Result<std::vector<StoredControl>, StoredFormError> read(QByteArrayView data);
 
 } // namespace StoredForm
 
@@ -82,7 +76,7 @@ struct HostedControl {
 // interface, places its surface on container at the stored twips, hands it eventSink and loads
 // the stored properties (the control's ReadProperties). unitsPerPixel is the container's scale
 // for the extender (1 for a form whose scale is pixels).
-std::expected<HostedControl, LoadFailure> createStoredControl(const StoredControl& record, QWidget* container,
+base::Result<HostedControl, LoadFailure> createStoredControl(const StoredControl& record, QWidget* container,
     gdi::Font ambientFont, DispatchPtr eventSink, const ComponentRegistry& registry, double unitsPerPixel = 1);
 
 } // namespace tv::com

@@ -10,7 +10,7 @@ namespace {
 
     // Integers take the nearest whole number, halves to the even one, as the platform's
     // conversions do; the range test comes after the rounding (32767.5 overflows).
-    template<class Int> std::expected<Int, HResult> roundToInteger(double number)
+    template<class Int> base::Result<Int, HResult> roundToInteger(double number)
     {
         if (std::isnan(number))
             return std::unexpected(DISP_E_OVERFLOW);
@@ -21,7 +21,7 @@ namespace {
         return static_cast<Int>(rounded);
     }
 
-    std::expected<double, HResult> parseNumber(const QString& text)
+    base::Result<double, HResult> parseNumber(const QString& text)
     {
         QString trimmed = text.trimmed();
         if (trimmed.compare(u"True", Qt::CaseInsensitive) == 0)
@@ -149,7 +149,7 @@ bool Variant::isNothing() const
     return false;
 }
 
-std::expected<double, HResult> Variant::number() const
+base::Result<double, HResult> Variant::number() const
 {
     const Storage& s = value().m_storage;
     switch (type()) {
@@ -174,56 +174,42 @@ std::expected<double, HResult> Variant::number() const
     }
 }
 
-std::expected<std::int16_t, HResult> Variant::toI2() const
+base::Result<std::int16_t, HResult> Variant::toI2() const
 {
     if (auto direct = std::get_if<std::int16_t>(&value().m_storage))
         return *direct;
-    auto amount = number();
-    if (!amount)
-        return std::unexpected(amount.error());
-    return roundToInteger<std::int16_t>(*amount);
+    return roundToInteger<std::int16_t>(TV_TRY(number()));
 }
 
-std::expected<std::int32_t, HResult> Variant::toI4() const
+base::Result<std::int32_t, HResult> Variant::toI4() const
 {
-    auto amount = number();
-    if (!amount)
-        return std::unexpected(amount.error());
-    return roundToInteger<std::int32_t>(*amount);
+    return roundToInteger<std::int32_t>(TV_TRY(number()));
 }
 
-std::expected<float, HResult> Variant::toR4() const
+base::Result<float, HResult> Variant::toR4() const
 {
-    auto amount = number();
-    if (!amount)
-        return std::unexpected(amount.error());
-    if (std::isfinite(*amount) && std::fabs(*amount) > FLT_MAX)
+    const double amount = TV_TRY(number());
+    if (std::isfinite(amount) && std::fabs(amount) > FLT_MAX)
         return std::unexpected(DISP_E_OVERFLOW);
-    return static_cast<float>(*amount);
+    return static_cast<float>(amount);
 }
 
-std::expected<double, HResult> Variant::toR8() const
+base::Result<double, HResult> Variant::toR8() const
 {
     return number();
 }
 
-std::expected<bool, HResult> Variant::toBool() const
+base::Result<bool, HResult> Variant::toBool() const
 {
-    auto amount = number();
-    if (!amount)
-        return std::unexpected(amount.error());
-    return *amount != 0.0;
+    return TV_TRY(number()) != 0.0;
 }
 
-std::expected<VARIANT_BOOL, HResult> Variant::toVariantBool() const
+base::Result<VARIANT_BOOL, HResult> Variant::toVariantBool() const
 {
-    auto truth = toBool();
-    if (!truth)
-        return std::unexpected(truth.error());
-    return *truth ? VARIANT_TRUE : VARIANT_FALSE;
+    return TV_TRY(toBool()) ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
-std::expected<QString, HResult> Variant::toText() const
+base::Result<QString, HResult> Variant::toText() const
 {
     const Storage& s = value().m_storage;
     switch (type()) {
@@ -248,7 +234,7 @@ std::expected<QString, HResult> Variant::toText() const
     }
 }
 
-std::expected<DispatchPtr, HResult> Variant::toObject() const
+base::Result<DispatchPtr, HResult> Variant::toObject() const
 {
     const Storage& s = value().m_storage;
     if (const auto* object = std::get_if<DispatchPtr>(&s))
@@ -260,7 +246,7 @@ std::expected<DispatchPtr, HResult> Variant::toObject() const
     return std::unexpected(DISP_E_TYPEMISMATCH);
 }
 
-std::expected<gdi::PicturePtr, HResult> Variant::toPicture() const
+base::Result<gdi::PicturePtr, HResult> Variant::toPicture() const
 {
     const Storage& s = value().m_storage;
     if (const auto* picture = std::get_if<gdi::PicturePtr>(&s))
@@ -272,7 +258,7 @@ std::expected<gdi::PicturePtr, HResult> Variant::toPicture() const
     return std::unexpected(DISP_E_TYPEMISMATCH);
 }
 
-std::expected<gdi::Font, HResult> Variant::toFont() const
+base::Result<gdi::Font, HResult> Variant::toFont() const
 {
     const Storage& s = value().m_storage;
     if (const auto* font = std::get_if<gdi::Font>(&s))

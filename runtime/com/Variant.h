@@ -80,16 +80,16 @@ public:
     // Replaces the referenced value for a reference, else this value.
     void assign(Variant newValue);
 
-    std::expected<std::int16_t, HResult> toI2() const;
-    std::expected<std::int32_t, HResult> toI4() const;
-    std::expected<float, HResult> toR4() const;
-    std::expected<double, HResult> toR8() const;
-    std::expected<bool, HResult> toBool() const;
-    std::expected<VARIANT_BOOL, HResult> toVariantBool() const;
-    std::expected<QString, HResult> toText() const;
-    std::expected<DispatchPtr, HResult> toObject() const; // Empty gives a null object
-    std::expected<gdi::PicturePtr, HResult> toPicture() const; // Empty and a null object give none
-    std::expected<gdi::Font, HResult> toFont() const;
+    base::Result<std::int16_t, HResult> toI2() const;
+    base::Result<std::int32_t, HResult> toI4() const;
+    base::Result<float, HResult> toR4() const;
+    base::Result<double, HResult> toR8() const;
+    base::Result<bool, HResult> toBool() const;
+    base::Result<VARIANT_BOOL, HResult> toVariantBool() const;
+    base::Result<QString, HResult> toText() const;
+    base::Result<DispatchPtr, HResult> toObject() const; // Empty gives a null object
+    base::Result<gdi::PicturePtr, HResult> toPicture() const; // Empty and a null object give none
+    base::Result<gdi::Font, HResult> toFont() const;
     // The error code of an Error value, DISP_E_TYPEMISMATCH otherwise.
     HResult errorCode() const;
 
@@ -121,7 +121,7 @@ private:
     using Storage = std::variant<std::monostate, MissingTag, std::int16_t, std::int32_t, float, double, BoolValue,
         QString, DispatchPtr, gdi::PicturePtr, gdi::Font, ErrorValue, Reference>;
 
-    std::expected<double, HResult> number() const;
+    base::Result<double, HResult> number() const;
 
     Storage m_storage;
 };

@@ -9,16 +9,16 @@ CommonDialog::CommonDialog(QWidget* owner)
 {
 }
 
-std::expected<void, DialogError> CommonDialog::ShowOpen()
+base::Result<void, Error> CommonDialog::ShowOpen()
 {
     return show(int(FileDialogKind::Open));
 }
-std::expected<void, DialogError> CommonDialog::ShowSave()
+base::Result<void, Error> CommonDialog::ShowSave()
 {
     return show(int(FileDialogKind::Save));
 }
 
-std::expected<void, DialogError> CommonDialog::show(int kind)
+base::Result<void, Error> CommonDialog::show(int kind)
 {
     FileDialogRequest request;
     request.kind = FileDialogKind(kind);
@@ -28,10 +28,7 @@ std::expected<void, DialogError> CommonDialog::show(int kind)
     request.flags = m_flags;
     request.fileName = m_fileName;
     request.parent = m_owner;
-    auto chosen = PromptService::current().fileDialog(request);
-    if (!chosen)
-        return std::unexpected(chosen.error());
-    m_fileName = *chosen;
+    m_fileName = TV_TRY(PromptService::current().fileDialog(request));
     return {};
 }
 

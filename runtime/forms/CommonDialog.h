@@ -2,7 +2,7 @@
 // FilterIndex and Flags. Each instance keeps its FileName and offers it again at the next
 // showing; a name is returned exactly as typed, joined to the dialog's folder when relative (no
 // extension is added, double quotes are not read as marks around names). Filters match
-// without regard to letter case. A cancel is always reported as DialogError::Cancelled, distinct
+// without regard to letter case. A cancel is always reported as Error::Cancelled, distinct
 // from a failure, whatever CancelError says.
 #pragma once
 
@@ -40,11 +40,11 @@ public:
     void setFileName(const QString& name) { m_fileName = name; }
 
     // On success FileName holds the full path; on cancel or failure it keeps its last value.
-    std::expected<void, DialogError> ShowOpen();
-    std::expected<void, DialogError> ShowSave();
+    base::Result<void, Error> ShowOpen();
+    base::Result<void, Error> ShowSave();
 
 private:
-    std::expected<void, DialogError> show(int kind);
+    base::Result<void, Error> show(int kind);
 
     QWidget* m_owner;
     QString m_title;

@@ -7,14 +7,14 @@
 
 namespace tv::forms {
 namespace {
-    FileError openFailure(const QString& path)
+    Error openFailure(const QString& path)
     {
         if (path.isEmpty())
-            return FileError::BadFileName;
+            return Error::BadFileName;
         const QFileInfo info(path);
         if (!QFileInfo(info.absolutePath()).isDir())
-            return FileError::PathNotFound;
-        return FileError::PermissionDenied;
+            return Error::PathNotFound;
+        return Error::PermissionDenied;
     }
 }
 
@@ -24,35 +24,35 @@ bool FileExists(const QString& path)
     return sys::fileExists(QFile::encodeName(path).toStdString());
 }
 
-std::expected<void, FileError> Kill(const QString& path)
+base::Result<void, Error> Kill(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty())
-        return std::unexpected(FileError::BadFileName);
+        return std::unexpected(Error::BadFileName);
     if (!info.exists() && !info.isSymLink()) {
         if (!QFileInfo(info.absolutePath()).isDir())
-            return std::unexpected(FileError::PathNotFound);
-        return std::unexpected(FileError::FileNotFound);
+            return std::unexpected(Error::PathNotFound);
+        return std::unexpected(Error::FileNotFound);
     }
     if (info.isDir() && !info.isSymLink())
-        return std::unexpected(FileError::FileNotFound);
+        return std::unexpected(Error::FileNotFound);
     if (!QFile::remove(path))
-        return std::unexpected(FileError::PermissionDenied);
+        return std::unexpected(Error::PermissionDenied);
     return {};
 }
 
-std::expected<void, FileError> WriteFile(const QString& path, const QByteArray& bytes)
+base::Result<void, Error> WriteFile(const QString& path, const QByteArray& bytes)
 {
     if (QFileInfo(path).isDir())
-        return std::unexpected(FileError::PermissionDenied);
+        return std::unexpected(Error::PermissionDenied);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return std::unexpected(openFailure(path));
     if (file.write(bytes) != bytes.size() || !file.flush())
-        return std::unexpected(FileError::DeviceIOError);
+        return std::unexpected(Error::DeviceIOError);
     file.close();
     if (file.error() != QFileDevice::NoError)
-        return std::unexpected(FileError::DeviceIOError);
+        return std::unexpected(Error::DeviceIOError);
     return {};
 }
 

@@ -174,7 +174,7 @@ QPen PictureBox::pen(OleColor colour) const
 {
     QPen result(toQColor(colour));
     result.setWidth(m_drawWidth);
-    // Wide lines only draw solid, as the design's pens do.
+    // A dash or dot pattern applies to one-pixel pens only; a wider visible line draws solid.
     result.setStyle(m_drawWidth > 1 && m_drawStyle != vbInvisible ? Qt::SolidLine : penStyleFor(m_drawStyle));
     result.setCapStyle(Qt::RoundCap);
     return result;

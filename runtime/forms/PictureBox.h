@@ -133,8 +133,8 @@ public:
     }
     const ScaleSystem& scale() const { return synced(); }
 
-    // Drawing. A missing colour is ForeColor. Each call ends at CurrentX/CurrentY as the design
-    // methods do (Line at its end point, PSet and Circle at their point, Print below its text).
+    // Drawing. A missing colour is ForeColor. Each call leaves CurrentX/CurrentY where the next one
+    // continues: Line at its end point, PSet and Circle at their point, Print below its text.
     void Cls();
     void PSet(float x, float y, std::optional<OleColor> colour = std::nullopt);
     void Line(float x1, float y1, float x2, float y2, std::optional<OleColor> colour = std::nullopt,

@@ -180,10 +180,10 @@ QStringList QtPrompts::nameFilters(const QString& filter)
     return result;
 }
 
-std::expected<QString, DialogError> QtPrompts::fileDialog(const FileDialogRequest& request)
+base::Result<QString, Error> QtPrompts::fileDialog(const FileDialogRequest& request)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return std::unexpected(DialogError::Failed);
+        return std::unexpected(Error::DialogFailed);
     CheckedFileDialog dialog(request.parent ? request.parent : QApplication::activeWindow(), request.flags);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowTitle(request.title);
@@ -206,12 +206,12 @@ std::expected<QString, DialogError> QtPrompts::fileDialog(const FileDialogReques
         dialog.selectFile(request.fileName);
     dialog.takeTypedNamesLiterally();
     if (dialog.exec() != QDialog::Accepted)
-        return std::unexpected(DialogError::Cancelled);
+        return std::unexpected(Error::Cancelled);
     if (!dialog.chosen().isEmpty())
         return dialog.chosen();
     const auto files = dialog.selectedFiles();
     if (files.isEmpty())
-        return std::unexpected(DialogError::Cancelled);
+        return std::unexpected(Error::Cancelled);
     return QDir::cleanPath(files.first());
 }
 

@@ -28,14 +28,14 @@ namespace {
         return {};
     }
 
-    std::expected<QByteArray, ResourceError> readResource(const QString& type, const QString& name)
+    base::Result<QByteArray, Error> readResource(const QString& type, const QString& name)
     {
         const QString path = findResource(type, name);
         if (path.isEmpty())
-            return std::unexpected(ResourceError::ResourceNotFound);
+            return std::unexpected(Error::ResourceNotFound);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return std::unexpected(ResourceError::ResourceNotFound);
+            return std::unexpected(Error::ResourceNotFound);
         return file.readAll();
     }
 
@@ -53,7 +53,7 @@ namespace {
     }
 }
 
-std::expected<gdi::PicturePtr, ResourceError> pictureFromBytes(const QByteArray& bytes)
+base::Result<gdi::PicturePtr, Error> pictureFromBytes(const QByteArray& bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -62,49 +62,46 @@ std::expected<gdi::PicturePtr, ResourceError> pictureFromBytes(const QByteArray&
     const QByteArray format = reader.format();
     QImage image = reader.read();
     if (image.isNull())
-        return std::unexpected(ResourceError::InvalidPicture);
+        return std::unexpected(Error::InvalidPicture);
     return std::make_shared<const gdi::Picture>(std::move(image), bytes, kindOf(format));
 }
 
-std::expected<gdi::PicturePtr, ResourceError> LoadResPicture(const QString& name)
+base::Result<gdi::PicturePtr, Error> LoadResPicture(const QString& name)
 {
-    auto bytes = readResource(QStringLiteral("BITMAP"), name);
-    if (!bytes)
-        return std::unexpected(bytes.error());
-    return pictureFromBytes(*bytes);
+    return pictureFromBytes(TV_TRY(readResource(QStringLiteral("BITMAP"), name)));
 }
 
-std::expected<QByteArray, ResourceError> LoadResData(std::int32_t id, const QString& type)
+base::Result<QByteArray, Error> LoadResData(std::int32_t id, const QString& type)
 {
     return readResource(type, QString::number(id));
 }
 
-std::expected<QByteArray, ResourceError> LoadResData(const QString& name, const QString& type)
+base::Result<QByteArray, Error> LoadResData(const QString& name, const QString& type)
 {
     return readResource(type, name);
 }
 
-std::expected<gdi::PicturePtr, ResourceError> LoadPicture(const QString& path)
+base::Result<gdi::PicturePtr, Error> LoadPicture(const QString& path)
 {
     if (path.isEmpty())
         return gdi::PicturePtr();
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return std::unexpected(ResourceError::FileNotFound);
+        return std::unexpected(Error::FileNotFound);
     return pictureFromBytes(file.readAll());
 }
 
-std::expected<void, FileError> SavePicture(const gdi::PicturePtr& picture, const QString& path)
+base::Result<void, Error> SavePicture(const gdi::PicturePtr& picture, const QString& path)
 {
     if (!picture)
-        return std::unexpected(FileError::BadFileName);
+        return std::unexpected(Error::BadFileName);
     QByteArray bytes = picture->fileBytes();
     if (bytes.isEmpty()) {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "bmp");
         if (!writer.write(picture->image().convertToFormat(QImage::Format_RGB888)))
-            return std::unexpected(FileError::DeviceIOError);
+            return std::unexpected(Error::DeviceIOError);
     }
     return WriteFile(path, bytes);
 }

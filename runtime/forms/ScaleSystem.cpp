@@ -133,42 +133,35 @@ void ScaleSystem::Scale(float x1, float y1, float x2, float y2)
     m_height = y2 - y1;
 }
 
-double ScaleSystem::twipsPerUnitX(std::int16_t mode) const
+double ScaleSystem::twipsPerUnit(std::int16_t mode, bool horizontal) const
 {
     if (mode != vbUser)
-        return fixedTwipsPerUnit(mode, true);
+        return fixedTwipsPerUnit(mode, horizontal);
     if (m_mode != vbUser)
-        return fixedTwipsPerUnit(m_mode, true);
-    return m_pixels.width() * Screen::TwipsPerPixelX() / m_width;
+        return fixedTwipsPerUnit(m_mode, horizontal);
+    return horizontal ? m_pixels.width() * Screen::TwipsPerPixelX() / m_width
+                      : m_pixels.height() * Screen::TwipsPerPixelY() / m_height;
 }
 
-double ScaleSystem::twipsPerUnitY(std::int16_t mode) const
+float ScaleSystem::scale(
+    float value, std::optional<std::int16_t> fromScale, std::optional<std::int16_t> toScale, bool horizontal) const
 {
-    if (mode != vbUser)
-        return fixedTwipsPerUnit(mode, false);
-    if (m_mode != vbUser)
-        return fixedTwipsPerUnit(m_mode, false);
-    return m_pixels.height() * Screen::TwipsPerPixelY() / m_height;
+    const auto from = fromScale.value_or(vbHimetric);
+    const auto to = toScale.value_or(m_mode);
+    if ((from != vbUser && !isNamedMode(from)) || (to != vbUser && !isNamedMode(to)))
+        return value;
+    const double divisor = twipsPerUnit(to, horizontal);
+    return divisor == 0.0 ? 0.0f : float(value * twipsPerUnit(from, horizontal) / divisor);
 }
 
 float ScaleSystem::ScaleX(float value, std::optional<std::int16_t> fromScale, std::optional<std::int16_t> toScale) const
 {
-    const auto from = fromScale.value_or(vbHimetric);
-    const auto to = toScale.value_or(m_mode);
-    if ((from != vbUser && !isNamedMode(from)) || (to != vbUser && !isNamedMode(to)))
-        return value;
-    const double divisor = twipsPerUnitX(to);
-    return divisor == 0.0 ? 0.0f : float(value * twipsPerUnitX(from) / divisor);
+    return scale(value, fromScale, toScale, true);
 }
 
 float ScaleSystem::ScaleY(float value, std::optional<std::int16_t> fromScale, std::optional<std::int16_t> toScale) const
 {
-    const auto from = fromScale.value_or(vbHimetric);
-    const auto to = toScale.value_or(m_mode);
-    if ((from != vbUser && !isNamedMode(from)) || (to != vbUser && !isNamedMode(to)))
-        return value;
-    const double divisor = twipsPerUnitY(to);
-    return divisor == 0.0 ? 0.0f : float(value * twipsPerUnitY(from) / divisor);
+    return scale(value, fromScale, toScale, false);
 }
 
 double ScaleSystem::pixelsPerUnitX() const

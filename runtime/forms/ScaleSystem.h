@@ -65,8 +65,9 @@ public:
     float fromPixelsY(double y) const;
 
 private:
-    double twipsPerUnitX(std::int16_t mode) const;
-    double twipsPerUnitY(std::int16_t mode) const;
+    double twipsPerUnit(std::int16_t mode, bool horizontal) const;
+    float scale(
+        float value, std::optional<std::int16_t> fromScale, std::optional<std::int16_t> toScale, bool horizontal) const;
     double pixelsPerUnitX() const;
     double pixelsPerUnitY() const;
 

@@ -34,7 +34,7 @@ std::int16_t ScriptedPrompts::msgBox(const MessageBoxRequest& request)
     return button;
 }
 
-std::expected<QString, DialogError> ScriptedPrompts::fileDialog(const FileDialogRequest& request)
+base::Result<QString, Error> ScriptedPrompts::fileDialog(const FileDialogRequest& request)
 {
     fileDialogs.push_back(request);
     if (whileFileDialog) {
@@ -42,7 +42,7 @@ std::expected<QString, DialogError> ScriptedPrompts::fileDialog(const FileDialog
         during(request);
     }
     if (m_files.empty())
-        return std::unexpected(DialogError::Cancelled);
+        return std::unexpected(Error::Cancelled);
     auto answer = m_files.front();
     m_files.pop_front();
     return answer;
@@ -53,7 +53,7 @@ void ScriptedPrompts::answerMessageBox(std::int16_t button)
     m_buttons.push_back(button);
 }
 
-void ScriptedPrompts::answerFileDialog(std::expected<QString, DialogError> answer)
+void ScriptedPrompts::answerFileDialog(base::Result<QString, Error> answer)
 {
     m_files.push_back(std::move(answer));
 }

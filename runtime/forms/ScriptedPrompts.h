@@ -19,10 +19,10 @@ public:
     ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
 
     std::int16_t msgBox(const MessageBoxRequest& request) override;
-    std::expected<QString, DialogError> fileDialog(const FileDialogRequest& request) override;
+    base::Result<QString, Error> fileDialog(const FileDialogRequest& request) override;
 
     void answerMessageBox(std::int16_t button);
-    void answerFileDialog(std::expected<QString, DialogError> answer);
+    void answerFileDialog(base::Result<QString, Error> answer);
 
     // Everything shown, in order.
     std::vector<MessageBoxRequest> messageBoxes;
@@ -36,7 +36,7 @@ public:
 private:
     ScriptedPrompts* m_previous { nullptr };
     std::deque<std::int16_t> m_buttons;
-    std::deque<std::expected<QString, DialogError>> m_files;
+    std::deque<base::Result<QString, Error>> m_files;
 };
 
 } // namespace tv::forms

@@ -57,7 +57,7 @@ void VScrollBar::takeFromBar(int position)
 
 void VScrollBar::setValue(std::int16_t value)
 {
-    const auto clamped = std::clamp(value, std::min(m_min, m_max), std::max(m_min, m_max));
+    const auto clamped = inRange(value);
     if (clamped == m_value)
         return;
     m_value = clamped;
@@ -68,18 +68,24 @@ void VScrollBar::setValue(std::int16_t value)
 void VScrollBar::setMin(std::int16_t value)
 {
     m_min = value;
-    const auto old = m_value;
-    m_value = std::clamp(m_value, std::min(m_min, m_max), std::max(m_min, m_max));
-    configure();
-    if (m_value != old)
-        raiseEvent(Change);
+    rangeChanged();
 }
 
 void VScrollBar::setMax(std::int16_t value)
 {
     m_max = value;
+    rangeChanged();
+}
+
+std::int16_t VScrollBar::inRange(std::int16_t value) const
+{
+    return std::clamp(value, std::min(m_min, m_max), std::max(m_min, m_max));
+}
+
+void VScrollBar::rangeChanged()
+{
     const auto old = m_value;
-    m_value = std::clamp(m_value, std::min(m_min, m_max), std::max(m_min, m_max));
+    m_value = inRange(m_value);
     configure();
     if (m_value != old)
         raiseEvent(Change);

@@ -42,6 +42,9 @@ private:
     std::int16_t valueAt(int position) const;
     void configure();
     void takeFromBar(int position);
+    std::int16_t inRange(std::int16_t value) const;
+    // After Min or Max changed: a value the new range pushes to its end changes like any other.
+    void rangeChanged();
 
     QScrollBar* m_bar;
     std::int16_t m_min { 0 };

@@ -65,10 +65,10 @@ namespace {
 
     enum class Making { Make, Keep };
 
-    std::expected<OpenCacheFolder, Error> openChecked(Making making, std::string* problem)
+    base::Result<OpenCacheFolder, Error> openChecked(Making making, std::string* problem)
     {
         const fs::path folder = CacheFolder::location();
-        const auto refuse = [&](const std::string& what) -> std::expected<OpenCacheFolder, Error> {
+        const auto refuse = [&](const std::string& what) -> base::Result<OpenCacheFolder, Error> {
             if (problem)
                 *problem = sentence(folder, what);
             return std::unexpected(Error::CacheFolderRefused);
@@ -131,12 +131,12 @@ void CacheFolder::relocate()
     located.reset();
 }
 
-std::expected<OpenCacheFolder, Error> CacheFolder::open(std::string* problem)
+base::Result<OpenCacheFolder, Error> CacheFolder::open(std::string* problem)
 {
     return openChecked(Making::Make, problem);
 }
 
-std::expected<OpenCacheFolder, Error> CacheFolder::openExisting()
+base::Result<OpenCacheFolder, Error> CacheFolder::openExisting()
 {
     return openChecked(Making::Keep, nullptr);
 }

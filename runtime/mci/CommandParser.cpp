@@ -39,7 +39,7 @@ bool Word::is(std::string_view keyword) const
     return !quoted && equalsIgnoringCase(text, keyword);
 }
 
-std::expected<std::vector<Word>, Error> CommandParser::split(std::string_view text)
+base::Result<std::vector<Word>, Error> CommandParser::split(std::string_view text)
 {
     std::vector<Word> words;
     std::size_t at = 0;
@@ -82,18 +82,16 @@ std::expected<std::vector<Word>, Error> CommandParser::split(std::string_view te
     return words;
 }
 
-std::expected<Command, Error> CommandParser::parse(std::string_view text)
+base::Result<Command, Error> CommandParser::parse(std::string_view text)
 {
-    auto words = split(text);
-    if (!words)
-        return std::unexpected(words.error());
-    if (words->empty())
+    auto words = TV_TRY(split(text));
+    if (words.empty())
         return std::unexpected(Error::MissingCommandString);
-    if (words->front().quoted)
+    if (words.front().quoted)
         return std::unexpected(Error::UnrecognizedCommand);
     Command command;
-    command.verb = toLower(words->front().text);
-    command.arguments.assign(std::make_move_iterator(words->begin() + 1), std::make_move_iterator(words->end()));
+    command.verb = toLower(words.front().text);
+    command.arguments.assign(std::make_move_iterator(words.begin() + 1), std::make_move_iterator(words.end()));
     return command;
 }
 

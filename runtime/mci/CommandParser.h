@@ -5,7 +5,6 @@
 
 #include "MciError.h"
 
-#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +27,8 @@ struct Command {
 
 class CommandParser {
 public:
-    static std::expected<std::vector<Word>, Error> split(std::string_view text);
-    static std::expected<Command, Error> parse(std::string_view text);
+    static base::Result<std::vector<Word>, Error> split(std::string_view text);
+    static base::Result<Command, Error> parse(std::string_view text);
 };
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b);

@@ -66,7 +66,7 @@ Error CommandService::run(std::string_view text, std::string& reply)
         result = execute(*command, reply);
     if (result != Error::None)
         reply.clear();
-    m_backend->commandSent(text, errorNumber(result));
+    m_backend->commandSent(text, base::number(result));
     return result;
 }
 

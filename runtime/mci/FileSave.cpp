@@ -1,13 +1,13 @@
 // The save of a finished recording: hard link or copy, a short temporary name, one rename.
 #include "FileSave.h"
 
+#include "FreshName.h"
 #include "SaveInterruption.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -20,7 +20,6 @@ namespace {
     namespace fs = std::filesystem;
 
     constexpr std::size_t chunkBytes = 1 << 20;
-    constexpr int nameAttempts = 16;
 
     std::string describe(int error)
     {
@@ -29,15 +28,7 @@ namespace {
     }
 
     // Short, so that it fits beside a target whose name already takes all 255 bytes' worth.
-    std::string temporaryName()
-    {
-        static thread_local std::mt19937 random(std::random_device {}());
-        static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-        std::string name = ".tv-";
-        for (int i = 0; i < 6; ++i)
-            name += letters[random() % (sizeof letters - 1)];
-        return name;
-    }
+    const FreshName temporaryNames(".tv-", "");
 
     // A saved file gets the mode a new file of the user would get; the cache file itself is 0600.
     mode_t savedMode()
@@ -126,38 +117,6 @@ namespace {
         return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
     }
 
-    // Gives the unnamed file `fd` a temporary name in `folder`; the name, or empty with errno set.
-    std::string nameUnnamed(int fd, int folder)
-    {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        for (int attempt = 0; attempt < nameAttempts; ++attempt) {
-            std::string name = temporaryName();
-            if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
-                return name;
-            // Without CAP_DAC_READ_SEARCH an empty path is refused; the /proc link works for anyone.
-            if (errno == ENOENT || errno == EPERM)
-                if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-                    return name;
-            if (errno != EEXIST)
-                return {};
-        }
-        errno = EEXIST;
-        return {};
-    }
-
-    // A named temporary where the file system has no unnamed files.
-    int openNamed(int folder, std::string& name)
-    {
-        for (int attempt = 0; attempt < nameAttempts; ++attempt) {
-            name = temporaryName();
-            int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-            if (fd >= 0 || errno != EEXIST)
-                return fd;
-        }
-        errno = EEXIST;
-        return -1;
-    }
-
     Error failed(std::string& reason, std::string text)
     {
         reason = std::move(text);
@@ -201,8 +160,8 @@ Error FileSave::put(const fs::path& source, const fs::path& requested, std::stri
         struct stat status { };
         if (const mode_t mode = savedMode(); ::fstat(in.get(), &status) != 0 || (status.st_mode & 07777) != mode)
             ::fchmod(in.get(), mode);
-        for (int attempt = 0; attempt < nameAttempts; ++attempt) {
-            const std::string temporary = temporaryName();
+        for (int attempt = 0; attempt < FreshName::attempts; ++attempt) {
+            const std::string temporary = temporaryNames.next();
             if (::linkat(AT_FDCWD, source.c_str(), folder.get(), temporary.c_str(), 0) == 0)
                 return renameIntoPlace(folder.get(), temporary, name, reason);
             if (errno == EEXIST)
@@ -217,7 +176,7 @@ Error FileSave::put(const fs::path& source, const fs::path& requested, std::stri
     std::string temporary;
     Descriptor out(::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (out.get() < 0 && noUnnamedFiles(errno))
-        out.reset(openNamed(folder.get(), temporary));
+        out.reset(temporaryNames.create(folder.get(), O_WRONLY | O_CLOEXEC, 0666, temporary));
     if (out.get() < 0)
         return failed(reason, describe(errno));
     const auto dropNamed = [&] {
@@ -232,7 +191,7 @@ Error FileSave::put(const fs::path& source, const fs::path& requested, std::stri
         return failed(reason, copyError < 0 ? "The save was interrupted." : describe(copyError));
     }
     if (temporary.empty()) {
-        temporary = nameUnnamed(out.get(), folder.get());
+        temporary = temporaryNames.link(out.get(), folder.get());
         if (temporary.empty())
             return failed(reason, describe(errno));
     }

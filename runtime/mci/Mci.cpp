@@ -28,7 +28,7 @@ std::uint32_t mciSendString(std::string_view command, char* reply, std::uint32_t
     Error result = CommandService::instance().run(command, text);
     if (!writeReply(text, reply, replyLength) && result == Error::None)
         result = Error::ParamOverflow;
-    return errorNumber(result);
+    return base::number(result);
 }
 
 bool isQuotablePath(std::string_view path)
@@ -68,15 +68,15 @@ std::uint32_t mciSendStringA(const char* command, char* reply, unsigned replyLen
     if (!command) {
         if (reply && replyLength)
             reply[0] = '\0';
-        return tv::mci::errorNumber(tv::mci::Error::MissingCommandString);
+        return tv::base::number(tv::mci::Error::MissingCommandString);
     }
     return tv::mci::mciSendString(command, reply, replyLength);
 }
 
 bool mciGetErrorStringA(std::uint32_t error, char* buffer, unsigned length)
 {
-    bool known = tv::mci::isKnownError(error);
-    std::string_view text = tv::mci::errorMessage(static_cast<tv::mci::Error>(error));
+    bool known = tv::base::isKnown(static_cast<tv::mci::Error>(error));
+    std::string_view text = tv::base::text(static_cast<tv::mci::Error>(error));
     if (buffer && length) {
         std::size_t count = std::min<std::size_t>(text.size(), length - 1);
         std::memcpy(buffer, text.data(), count);

@@ -1,12 +1,12 @@
 #include "RecordingFile.h"
 
 #include "CacheFolder.h"
+#include "FreshName.h"
 #include "WavReader.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <string>
 #include <sys/file.h>
 #include <unistd.h>
@@ -19,17 +19,8 @@ namespace {
     namespace fs = std::filesystem;
 
     constexpr std::uint64_t writeBackBytes = 4 << 20;
-    constexpr int nameAttempts = 16;
 
-    std::string cacheFileName()
-    {
-        static thread_local std::mt19937 random(std::random_device {}());
-        static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-        std::string name = "recording-";
-        for (int i = 0; i < 6; ++i)
-            name += letters[random() % (sizeof letters - 1)];
-        return name + ".wav";
-    }
+    const FreshName cacheFileNames("recording-", ".wav");
 
     std::string describe(int error)
     {
@@ -37,26 +28,8 @@ namespace {
         return text ? text : "The recording could not be written.";
     }
 
-    // Links the unnamed, already locked file `fd` into the folder, so the name never shows
-    // without its lock.
-    std::string nameLocked(int fd, int folder)
-    {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        for (int attempt = 0; attempt < nameAttempts; ++attempt) {
-            std::string name = cacheFileName();
-            if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
-                return name;
-            if (errno == ENOENT || errno == EPERM)
-                if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-                    return name;
-            if (errno != EEXIST)
-                return {};
-        }
-        return {};
-    }
-
     // A new, empty, locked file in the cache folder, opened for reading and writing.
-    std::expected<std::pair<fs::path, int>, Error> makeCacheFile()
+    base::Result<std::pair<fs::path, int>, Error> makeCacheFile()
     {
         auto folder = CacheFolder::open();
         if (!folder)
@@ -65,7 +38,8 @@ namespace {
         int fd = ::openat(folder->fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::flock(fd, LOCK_EX | LOCK_NB);
-            name = nameLocked(fd, folder->fd);
+            // Named only once locked, so the name never shows without its lock.
+            name = cacheFileNames.link(fd, folder->fd);
             if (name.empty()) {
                 ::close(fd);
                 fd = -1;
@@ -73,12 +47,7 @@ namespace {
         } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
             // No unnamed files here: a lister may see the new name, empty, for a moment before
             // it is locked, and leaves empty files alone.
-            for (int attempt = 0; attempt < nameAttempts && fd < 0; ++attempt) {
-                name = cacheFileName();
-                fd = ::openat(folder->fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-                if (fd < 0 && errno != EEXIST)
-                    break;
-            }
+            fd = cacheFileNames.create(folder->fd, O_RDWR | O_CLOEXEC, 0600, name);
             if (fd >= 0)
                 ::flock(fd, LOCK_EX | LOCK_NB);
         }
@@ -88,7 +57,7 @@ namespace {
         return std::pair { folder->path / name, fd };
     }
 
-    std::expected<WavWriter, Error> writerOn(int fd, const AudioFormat& format)
+    base::Result<WavWriter, Error> writerOn(int fd, const AudioFormat& format)
     {
         int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (own < 0)
@@ -121,17 +90,15 @@ RecordingFile::~RecordingFile()
     ::close(m_fd);
 }
 
-std::expected<std::unique_ptr<RecordingFile>, Error> RecordingFile::create(const AudioFormat& format)
+base::Result<std::unique_ptr<RecordingFile>, Error> RecordingFile::create(const AudioFormat& format)
 {
-    auto file = makeCacheFile();
-    if (!file)
-        return std::unexpected(file.error());
-    auto writer = writerOn(file->second, format);
+    auto [path, fd] = TV_TRY(makeCacheFile());
+    auto writer = writerOn(fd, format);
     if (!writer) {
-        removeCacheFile(file->first, file->second);
+        removeCacheFile(path, fd);
         return std::unexpected(writer.error());
     }
-    return std::unique_ptr<RecordingFile>(new RecordingFile(file->first, file->second, std::move(*writer), format));
+    return std::unique_ptr<RecordingFile>(new RecordingFile(path, fd, std::move(*writer), format));
 }
 
 void RecordingFile::discard()

@@ -113,7 +113,7 @@ WavReader::~WavReader()
     sf_close(m_file);
 }
 
-std::expected<std::unique_ptr<WavReader>, Error> WavReader::open(const std::filesystem::path& path)
+base::Result<std::unique_ptr<WavReader>, Error> WavReader::open(const std::filesystem::path& path)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)

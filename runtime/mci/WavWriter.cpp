@@ -9,7 +9,7 @@ namespace tv::mci {
 
 namespace {
 
-    std::expected<WavWriter, Error> failed(SNDFILE* file)
+    base::Result<WavWriter, Error> failed(SNDFILE* file)
     {
         if (file)
             sf_close(file);
@@ -24,7 +24,7 @@ WavWriter::WavWriter(SNDFILE* file, const AudioFormat& format)
 {
 }
 
-std::expected<WavWriter, Error> WavWriter::fromDescriptor(int fd, const AudioFormat& format)
+base::Result<WavWriter, Error> WavWriter::fromDescriptor(int fd, const AudioFormat& format)
 {
     SF_INFO info {};
     info.samplerate = static_cast<int>(format.sampleRate);
@@ -40,7 +40,7 @@ std::expected<WavWriter, Error> WavWriter::fromDescriptor(int fd, const AudioFor
     return WavWriter(file, format);
 }
 
-std::expected<WavWriter, Error> WavWriter::create(const std::filesystem::path& path, const AudioFormat& format)
+base::Result<WavWriter, Error> WavWriter::create(const std::filesystem::path& path, const AudioFormat& format)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)

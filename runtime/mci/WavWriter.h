@@ -5,7 +5,6 @@
 
 #include "AudioBackend.h"
 
-#include <expected>
 #include <filesystem>
 
 typedef struct sf_private_tag SNDFILE;
@@ -15,8 +14,8 @@ namespace tv::mci {
 class WavWriter {
 public:
     // Takes over `fd` (an open, empty, writable file).
-    static std::expected<WavWriter, Error> fromDescriptor(int fd, const AudioFormat& format);
-    static std::expected<WavWriter, Error> create(const std::filesystem::path& path, const AudioFormat& format);
+    static base::Result<WavWriter, Error> fromDescriptor(int fd, const AudioFormat& format);
+    static base::Result<WavWriter, Error> create(const std::filesystem::path& path, const AudioFormat& format);
 
     WavWriter(WavWriter&& other) noexcept;
     WavWriter& operator=(WavWriter&& other) noexcept;

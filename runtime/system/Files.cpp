@@ -6,26 +6,6 @@
 
 namespace tv::sys {
 
-const char* fileErrorName(FileError error)
-{
-    switch (error) {
-    case FileError::NotFound:
-        return "NotFound";
-    case FileError::AccessDenied:
-        return "AccessDenied";
-    case FileError::IsDirectory:
-        return "IsDirectory";
-    case FileError::Failed:
-        return "Failed";
-    }
-    return "Unknown";
-}
-
-std::string describe(FileError error)
-{
-    return std::string(fileErrorName(error)) + " (" + std::to_string(static_cast<int>(error)) + ")";
-}
-
 bool fileExists(const std::string& path)
 {
     if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos)
@@ -39,7 +19,7 @@ bool fileExists(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::expected<void, FileError> deleteFile(const std::string& path)
+base::Result<void, FileError> deleteFile(const std::string& path)
 {
     if (path.empty() || path.find('\0') != std::string::npos)
         return std::unexpected(FileError::NotFound);

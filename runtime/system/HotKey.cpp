@@ -9,44 +9,14 @@ namespace tv::sys {
 namespace {
     HotKeyError lastError = HotKeyError::None;
 
-    std::expected<void, HotKeyError> remember(std::expected<void, HotKeyError> result)
+    base::Result<void, HotKeyError> remember(base::Result<void, HotKeyError> result)
     {
         lastError = result ? HotKeyError::None : result.error();
         return result;
     }
 } // namespace
 
-const char* hotKeyErrorName(HotKeyError error)
-{
-    switch (error) {
-    case HotKeyError::None:
-        return "None";
-    case HotKeyError::Taken:
-        return "Taken";
-    case HotKeyError::NoX11:
-        return "NoX11";
-    case HotKeyError::UnknownKey:
-        return "UnknownKey";
-    case HotKeyError::BadModifiers:
-        return "BadModifiers";
-    case HotKeyError::BadWindow:
-        return "BadWindow";
-    case HotKeyError::AlreadyRegistered:
-        return "AlreadyRegistered";
-    case HotKeyError::NotRegistered:
-        return "NotRegistered";
-    case HotKeyError::ServerError:
-        return "ServerError";
-    }
-    return "Unknown";
-}
-
-std::string describe(HotKeyError error)
-{
-    return std::string(hotKeyErrorName(error)) + " (" + std::to_string(static_cast<int>(error)) + ")";
-}
-
-std::expected<void, HotKeyError> registerHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey)
+base::Result<void, HotKeyError> registerHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey)
 {
     if (!widgetFor(hwnd))
         return remember(std::unexpected(HotKeyError::BadWindow));
@@ -56,7 +26,7 @@ std::expected<void, HotKeyError> registerHotKey(HWND hwnd, int id, UINT modifier
     return remember(grabber->add(hwnd, id, modifiers, virtualKey));
 }
 
-std::expected<void, HotKeyError> unregisterHotKey(HWND hwnd, int id)
+base::Result<void, HotKeyError> unregisterHotKey(HWND hwnd, int id)
 {
     HotKeyGrabber* grabber = HotKeyGrabber::instance();
     if (!grabber)

@@ -111,7 +111,7 @@ HotKeyGrabber::HotKeyGrabber(const X11Connection& connection)
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-std::expected<void, HotKeyError> HotKeyGrabber::add(HWND hwnd, int id, UINT modifiers, UINT virtualKey)
+base::Result<void, HotKeyError> HotKeyGrabber::add(HWND hwnd, int id, UINT modifiers, UINT virtualKey)
 {
     for (const Registration& held : registrations) {
         if (held.hwnd == hwnd && held.id == id)
@@ -181,7 +181,7 @@ void HotKeyGrabber::ungrab(const Registration& registration)
     xcb_flush(x11.connection);
 }
 
-std::expected<void, HotKeyError> HotKeyGrabber::remove(HWND hwnd, int id)
+base::Result<void, HotKeyError> HotKeyGrabber::remove(HWND hwnd, int id)
 {
     auto found = std::find_if(registrations.begin(), registrations.end(),
         [&](const Registration& held) { return held.hwnd == hwnd && held.id == id; });

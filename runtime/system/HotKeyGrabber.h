@@ -18,14 +18,14 @@ public:
     // The application's grabber, made on first use; nullptr without an X11 connection.
     static HotKeyGrabber* instance();
 
-    std::expected<void, HotKeyError> add(HWND hwnd, int id, UINT modifiers, UINT virtualKey);
-    std::expected<void, HotKeyError> remove(HWND hwnd, int id);
+    base::Result<void, HotKeyError> add(HWND hwnd, int id, UINT modifiers, UINT virtualKey);
+    base::Result<void, HotKeyError> remove(HWND hwnd, int id);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     struct Registration {
-        HWND hwnd = 0;
+        HWND hwnd;
         int id = 0;
         UINT modifiers = 0;
         UINT virtualKey = 0;

@@ -85,7 +85,7 @@ namespace {
         }).detach();
     }
 
-    std::expected<pid_t, StartError> spawn(const std::vector<std::string>& argv, const std::string& directory)
+    base::Result<pid_t, StartError> spawn(const std::vector<std::string>& argv, const std::string& directory)
     {
         std::vector<char*> pointers;
         for (const std::string& argument : argv)
@@ -128,26 +128,6 @@ namespace {
 
 } // namespace
 
-const char* startErrorName(StartError error)
-{
-    switch (error) {
-    case StartError::NotFound:
-        return "NotFound";
-    case StartError::NotExecutable:
-        return "NotExecutable";
-    case StartError::SpawnFailed:
-        return "SpawnFailed";
-    case StartError::UnsupportedVerb:
-        return "UnsupportedVerb";
-    }
-    return "Unknown";
-}
-
-std::string describe(StartError error)
-{
-    return std::string(startErrorName(error)) + " (" + std::to_string(static_cast<int>(error)) + ")";
-}
-
 std::optional<std::string> findProgram(std::string_view name, std::string_view firstFolder)
 {
     if (name.empty() || name.find('\0') != std::string_view::npos)
@@ -174,7 +154,7 @@ std::optional<std::string> findProgram(std::string_view name, std::string_view f
     }
 }
 
-std::expected<pid_t, StartError> startDetached(const ProgramStart& start)
+base::Result<pid_t, StartError> startDetached(const ProgramStart& start)
 {
     std::string program;
     if (start.program.find('/') != std::string::npos) {
@@ -203,7 +183,7 @@ std::expected<pid_t, StartError> startDetached(const ProgramStart& start)
     return spawn(argv, isDirectory(start.workingDirectory) ? start.workingDirectory : std::string());
 }
 
-std::expected<pid_t, StartError> ShellExecuteA(HWND, const char* operation, const std::string& file,
+base::Result<pid_t, StartError> ShellExecuteA(HWND, const char* operation, const std::string& file,
     const std::vector<std::string>& parameters, const std::string& directory, int showCommand)
 {
     if (operation && *operation) {

@@ -2,9 +2,10 @@
 // its own session so it outlives us, reaped when it ends, optionally inside a terminal window.
 #pragma once
 
+#include "SystemErrors.h"
 #include "Window.h"
+#include "base/Result.h"
 
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,17 +16,6 @@ namespace tv::sys {
 
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
-
-enum class StartError {
-    NotFound = 2, // no such program
-    NotExecutable = 5, // a file, but not one we may run
-    SpawnFailed = 8, // the system could not start it
-    UnsupportedVerb = 31, // a verb other than the default or "open"
-};
-
-const char* startErrorName(StartError error);
-// "NotFound (2)".
-std::string describe(StartError error);
 
 struct ProgramStart {
     std::string program; // a path, or a bare name looked up on PATH
@@ -38,7 +28,7 @@ struct ProgramStart {
 };
 
 // Returns the started process's id (of the terminal, when one wraps the program).
-std::expected<pid_t, StartError> startDetached(const ProgramStart& start);
+base::Result<pid_t, StartError> startDetached(const ProgramStart& start);
 
 // The program by name: first in `firstFolder` (when not empty), then on PATH. A name holding "/"
 // is taken as a path. Only executable regular files count.
@@ -46,7 +36,7 @@ std::optional<std::string> findProgram(std::string_view name, std::string_view f
 
 // The desktop call: starts `file` with `parameters` (one entry per argument) in `directory`;
 // SW_SHOWNORMAL asks for a terminal window. The window handle is not used.
-std::expected<pid_t, StartError> ShellExecuteA(HWND hwnd, const char* operation, const std::string& file,
+base::Result<pid_t, StartError> ShellExecuteA(HWND hwnd, const char* operation, const std::string& file,
     const std::vector<std::string>& parameters, const std::string& directory, int showCommand);
 
 } // namespace tv::sys

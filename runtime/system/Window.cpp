@@ -27,7 +27,7 @@ namespace {
     struct HandleTable {
         std::unordered_map<HWND, WindowEntry> windows;
         std::unordered_map<QWidget*, HWND> handles;
-        HWND lastHandle = 0;
+        HWND lastHandle;
         // Token n names procedures[n - 1]; a procedure keeps its token for the life of the process.
         std::vector<WNDPROC> procedures;
     };
@@ -83,7 +83,7 @@ namespace {
 HWND hwndFor(QWidget* widget)
 {
     if (!widget)
-        return 0;
+        return HWND();
     PressTracker::ensureInstalled();
     HandleTable& handles = table();
     if (auto found = handles.handles.find(widget); found != handles.handles.end()) {
@@ -91,7 +91,7 @@ HWND hwndFor(QWidget* widget)
             return found->second;
         handles.handles.erase(found); // a new widget at a dead widget's address
     }
-    HWND hwnd = ++handles.lastHandle;
+    HWND hwnd = handles.lastHandle = HWND(handles.lastHandle.value() + 1);
     handles.windows.emplace(hwnd, WindowEntry { widget, &DefWindowProcA });
     handles.handles.emplace(widget, hwnd);
     QObject::connect(widget, &QObject::destroyed, [widget, hwnd] {
@@ -164,7 +164,7 @@ HWND SetCapture(HWND hwnd)
 {
     QWidget* widget = widgetFor(hwnd);
     QWidget* previous = QWidget::mouseGrabber();
-    HWND previousHandle = previous ? hwndFor(previous) : 0;
+    HWND previousHandle = previous ? hwndFor(previous) : HWND();
     if (widget)
         widget->grabMouse();
     return previousHandle;

@@ -1,9 +1,12 @@
 // Window handles and window procedures. A handle (HWND) is a small integer from a table that
-// maps to a QWidget; each window has a chain of procedures, reached through SendMessageA, so code
-// can subclass a window the way it would on a desktop with a message-based window system.
+// maps to a QWidget, of its own type so that it is never taken for another number the same calls
+// carry (a procedure token, a region, a hot-key identifier); each window has a chain of procedures, reached through
+// SendMessageA, so code can subclass a window the way it would on a desktop with a message-based window system.
 // Messages without a subclass handler reach DefWindowProc, which does the real work on Qt.
 // All of it belongs to the GUI thread.
 #pragma once
+
+#include "base/Handle.h"
 
 #include <cstdint>
 
@@ -11,7 +14,7 @@ class QWidget;
 
 namespace tv::sys {
 
-using HWND = std::int32_t;
+using HWND = base::Handle<struct WindowTag>;
 using UINT = std::uint32_t;
 using WPARAM = std::uint32_t;
 using LPARAM = std::int32_t;
@@ -65,7 +68,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Ends any mouse grab the program holds.
 bool ReleaseCapture();
-// Sends all mouse input to the window; returns the window that held the grab before, or 0.
+// Sends all mouse input to the window; returns the window that held the grab before, or none.
 HWND SetCapture(HWND hwnd);
 // The pointer's position on the screen.
 bool GetCursorPos(POINT* point);

@@ -102,7 +102,7 @@ TEST_F(CommonDialogTest, TypedNameIsReturnedWithoutExtensionAndOfferedAgainNextT
     });
     const auto cancelled = dialog.ShowSave();
     ASSERT_FALSE(cancelled.has_value());
-    EXPECT_EQ(cancelled.error(), DialogError::Cancelled);
+    EXPECT_EQ(cancelled.error(), Error::Cancelled);
     EXPECT_EQ(offered, inFolder(QStringLiteral("take")));
     EXPECT_EQ(dialog.FileName(), inFolder(QStringLiteral("take"))); // a cancel keeps it
 }
@@ -165,7 +165,7 @@ TEST(ScriptedPromptsTest, RecordsEveryBoxAndDialogAndAnswersFromItsQueue)
     ASSERT_TRUE(dialog.ShowSave().has_value());
     EXPECT_EQ(dialog.FileName(), QStringLiteral("/tmp/a.wav"));
     const auto second = dialog.ShowSave();
-    EXPECT_EQ(second.error(), DialogError::Cancelled);
+    EXPECT_EQ(second.error(), Error::Cancelled);
 
     EXPECT_EQ(MsgBox(QStringLiteral("Recording Not Saved"), vbExclamation, QStringLiteral("Tonvale")), vbOK);
     ASSERT_EQ(prompts.fileDialogs.size(), 2u);

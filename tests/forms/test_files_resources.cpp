@@ -46,12 +46,12 @@ TEST_F(FilesTest, KillDeletesFilesAndReportsWhatItCouldNotDo)
     const QString file = make(QStringLiteral("a.wav"));
     ASSERT_TRUE(Kill(file).has_value());
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(Kill(file).error(), FileError::FileNotFound);
-    EXPECT_EQ(Kill(folder.filePath(QStringLiteral("no/such.wav"))).error(), FileError::PathNotFound);
+    EXPECT_EQ(Kill(file).error(), Error::FileNotFound);
+    EXPECT_EQ(Kill(folder.filePath(QStringLiteral("no/such.wav"))).error(), Error::PathNotFound);
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("d")));
-    EXPECT_EQ(Kill(folder.filePath(QStringLiteral("d"))).error(), FileError::FileNotFound);
+    EXPECT_EQ(Kill(folder.filePath(QStringLiteral("d"))).error(), Error::FileNotFound);
     EXPECT_TRUE(QDir(folder.filePath(QStringLiteral("d"))).exists());
-    EXPECT_EQ(errorText(FileError::FileNotFound), QStringLiteral("File not found (53)"));
+    EXPECT_EQ(errorText(Error::FileNotFound), QStringLiteral("File not found (53)"));
 }
 
 TEST_F(FilesTest, WriteFileReplacesTheWholeContent)
@@ -61,8 +61,8 @@ TEST_F(FilesTest, WriteFileReplacesTheWholeContent)
     QFile read(file);
     ASSERT_TRUE(read.open(QIODevice::ReadOnly));
     EXPECT_EQ(read.readAll(), QByteArray("new"));
-    EXPECT_EQ(WriteFile(folder.filePath(QStringLiteral("no/dir/c.bin")), "x").error(), FileError::PathNotFound);
-    EXPECT_EQ(WriteFile(folder.path(), "x").error(), FileError::PermissionDenied);
+    EXPECT_EQ(WriteFile(folder.filePath(QStringLiteral("no/dir/c.bin")), "x").error(), Error::PathNotFound);
+    EXPECT_EQ(WriteFile(folder.path(), "x").error(), Error::PermissionDenied);
 }
 
 TEST(Resources, BitmapsAndRawDataAreFoundByNameAndTypeInAnyCase)
@@ -80,9 +80,9 @@ TEST(Resources, BitmapsAndRawDataAreFoundByNameAndTypeInAnyCase)
         ASSERT_TRUE(data.has_value()) << type;
         EXPECT_TRUE(data->startsWith("GIF89a"));
     }
-    EXPECT_EQ(LoadResPicture(QStringLiteral("TVSKIN")).error(), ResourceError::ResourceNotFound);
-    EXPECT_EQ(LoadResData(102, QStringLiteral("Custom")).error(), ResourceError::ResourceNotFound);
-    EXPECT_EQ(LoadResData(101, QStringLiteral("BITMAP")).error(), ResourceError::ResourceNotFound);
+    EXPECT_EQ(LoadResPicture(QStringLiteral("TVSKIN")).error(), Error::ResourceNotFound);
+    EXPECT_EQ(LoadResData(102, QStringLiteral("Custom")).error(), Error::ResourceNotFound);
+    EXPECT_EQ(LoadResData(101, QStringLiteral("BITMAP")).error(), Error::ResourceNotFound);
 }
 
 TEST_F(FilesTest, LoadPictureKeepsTheFileBytesAndRejectsWhatIsNoPicture)
@@ -96,8 +96,8 @@ TEST_F(FilesTest, LoadPictureKeepsTheFileBytesAndRejectsWhatIsNoPicture)
     EXPECT_EQ((*picture)->image().pixelColor(2, 1), QColor(0, 128, 0));
     EXPECT_EQ(qAlpha((*picture)->image().pixel(0, 0)), 0); // the transparent grey
 
-    EXPECT_EQ(LoadPicture(make(QStringLiteral("text.gif"), "not a picture")).error(), ResourceError::InvalidPicture);
-    EXPECT_EQ(LoadPicture(folder.filePath(QStringLiteral("missing.gif"))).error(), ResourceError::FileNotFound);
+    EXPECT_EQ(LoadPicture(make(QStringLiteral("text.gif"), "not a picture")).error(), Error::InvalidPicture);
+    EXPECT_EQ(LoadPicture(folder.filePath(QStringLiteral("missing.gif"))).error(), Error::FileNotFound);
     auto none = LoadPicture(QString());
     ASSERT_TRUE(none.has_value());
     EXPECT_EQ(*none, nullptr);

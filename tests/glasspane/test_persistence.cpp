@@ -179,7 +179,7 @@ TEST_P(FailedLoad, StopsAtTheRowAndShowsNoPicture)
     bag.store(QString::fromLatin1(GetParam().name), GetParam().value);
     EXPECT_EQ(host.load(bag), GetParam().expected);
     EXPECT_EQ(host.get(kTransparentColor)->toI4().value(), 0x00FF00); // rows before stay applied
-    EXPECT_FALSE(host.get(kMoveable)->toBool().value()); // step 20 never ran
+    EXPECT_FALSE(host.get(kMoveable)->toBool().value()); // rows after the failing one never apply
     const QRegion mask = host.surface()->mask();
     EXPECT_FALSE(mask.contains(QPoint(15, 15))) << "the stored picture must not show";
 }

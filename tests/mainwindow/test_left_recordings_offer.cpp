@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using tonvale::LeftRecordingsOffer;
-using tv::forms::DialogError;
+using FormsError = tv::forms::Error;
 using tv::mci::Error;
 using tv::mci::LeftRecording;
 namespace fs = std::filesystem;
@@ -64,7 +64,7 @@ struct OfferCase {
     const char* name;
     int leftCount;
     std::int16_t boxAnswer;
-    std::vector<std::expected<QString, DialogError>> dialogAnswers;
+    std::vector<std::expected<QString, FormsError>> dialogAnswers;
     std::vector<Error> saveResults;
     std::vector<std::pair<int, std::string>> saves; // recording index, target
     std::vector<int> stillLeft;
@@ -79,7 +79,7 @@ const QString quoteRefused = QStringLiteral("The recording could not be saved as
 const QString diskFull = QStringLiteral("The recording could not be saved as  /full/a.wav\n\nNo space left on "
                                         "device\n\nPlease choose another place; the recording is kept until then.");
 const QString writeFailed = QStringLiteral("The recording could not be saved as  /other/a.wav\n\n")
-    + QString::fromUtf8(tv::mci::errorMessage(Error::FileWrite).data())
+    + QString::fromUtf8(tv::base::text(Error::FileWrite).data())
     + QStringLiteral("\n\nPlease choose another place; the recording is kept until then.");
 
 class Offer : public ::testing::TestWithParam<OfferCase> {
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, Offer,
             { { 0, "/full/a.wav" }, { 0, "/other/a.wav" }, { 0, "/music/a.wav" } }, {},
             { diskFull, writeFailed, QStringLiteral("Recording saved as  /music/a.wav") }, "/music/a.wav" },
         OfferCase { "CancelledDialogKeepsThatOneAndGoesOn", 2, tv::forms::vbYes,
-            { std::unexpected(DialogError::Cancelled), QStringLiteral("/music/b.wav") }, {}, { { 1, "/music/b.wav" } },
+            { std::unexpected(FormsError::Cancelled), QStringLiteral("/music/b.wav") }, {}, { { 1, "/music/b.wav" } },
             { 0 }, { QStringLiteral("Recording saved as  /music/b.wav") }, "/music/b.wav" }),
     [](const auto& info) { return std::string(info.param.name); });
 

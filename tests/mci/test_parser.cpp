@@ -17,7 +17,7 @@ namespace {
     TEST_P(SplitTest, SplitsIntoWords)
     {
         auto words = CommandParser::split(GetParam().text);
-        ASSERT_TRUE(words.has_value()) << errorLabel(words.error());
+        ASSERT_TRUE(words.has_value()) << toString(words.error());
         EXPECT_EQ(*words, GetParam().words);
     }
 
@@ -87,7 +87,7 @@ namespace {
 
     TEST(ErrorTextTest, PrintsNameAndNumber)
     {
-        EXPECT_EQ(errorLabel(Error::FileNotFound), "MCIERR_FILE_NOT_FOUND (275)");
+        EXPECT_EQ(toString(Error::FileNotFound), "MCIERR_FILE_NOT_FOUND (275)");
         EXPECT_EQ(errorLabel(MCIERR_WAVE_INPUTSUNSUITABLE), "MCIERR_WAVE_INPUTSUNSUITABLE (328)");
         EXPECT_EQ(errorLabel(12345u), "MCIERR_UNKNOWN (12345)");
         char buffer[8];

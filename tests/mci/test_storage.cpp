@@ -165,7 +165,7 @@ namespace {
             auto file = RecordingFile::create({ 44100, 2 });
             if (file)
                 return "created " + (*file)->path().string();
-            return errorLabel(file.error()) + " " + CacheFolder::problem();
+            return toString(file.error()) + " " + CacheFolder::problem();
         });
         if (result == "skip")
             GTEST_SKIP() << "cannot make that folder here";
@@ -365,7 +365,7 @@ namespace {
             const Error error = file->saveTo(
                 saved / "take.wav", otherFileSystem ? FileSave::Method::LinkOrCopy : FileSave::Method::Copy);
             const auto left = std::distance(fs::directory_iterator(saved), fs::directory_iterator());
-            return errorLabel(error) + "|" + file->lastErrorText() + "|" + readText(saved / "take.wav") + "|"
+            return toString(error) + "|" + file->lastErrorText() + "|" + readText(saved / "take.wav") + "|"
                 + std::to_string(left);
         });
         EXPECT_EQ(result, "MCIERR_FILE_NOT_SAVED (286)|The save was interrupted.|earlier take|1");

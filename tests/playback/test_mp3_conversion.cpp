@@ -135,7 +135,7 @@ TEST_F(Mp3ConversionTest, CancelOrAMissingFileDoesNothing)
     conversion.GlassWav_MouseUp(1, 0, 400, 400); // released without a press
     EXPECT_TRUE(prompts.fileDialogs.empty());
 
-    prompts.answerFileDialog(std::unexpected(tv::forms::DialogError::Cancelled));
+    prompts.answerFileDialog(std::unexpected(tv::forms::Error::Cancelled));
     release();
     prompts.answerFileDialog(path(QStringLiteral("typed but absent.wav")));
     release();

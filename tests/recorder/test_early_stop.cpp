@@ -180,7 +180,7 @@ TEST_F(EarlyStopFixture, FailedSaveNamesTheFileTheReasonAndWhatToDo)
     const QString longFolder = path(QString(120, u'f') + u'/' + QString(120, u'g'));
     const QString missing = longFolder + QStringLiteral("/take.wav");
     prompts.answerFileDialog(missing);
-    prompts.answerFileDialog(std::unexpected(tv::forms::DialogError::Cancelled));
+    prompts.answerFileDialog(std::unexpected(tv::forms::Error::Cancelled));
 
     cycle.Command2_Click();
 

@@ -9,7 +9,7 @@
 #include <QFileInfo>
 
 using tonvale::MainWindowState;
-using tv::forms::DialogError;
+using FormsError = tv::forms::Error;
 
 namespace {
 
@@ -185,7 +185,7 @@ TEST_F(RecorderFixture, CancelDiscardsAndKeepsThePreviousSave)
     state.sLastSaveFile = QStringLiteral("/music/earlier.wav");
     module.gbAutoRecLast = tonvale::True;
     startRecording();
-    prompts.answerFileDialog(std::unexpected(DialogError::Cancelled));
+    prompts.answerFileDialog(std::unexpected(FormsError::Cancelled));
 
     cycle.Command2_Click();
 
@@ -308,7 +308,7 @@ TEST_F(RecorderFixture, GlassCutActsOnlyWhenItsPressWasHeld)
     int normalPaints = 0;
     cycle.setGlassCutNormalPainter([&] { ++normalPaints; });
     state.iCutState = MainWindowState::Pressed;
-    prompts.answerFileDialog(std::unexpected(DialogError::Cancelled));
+    prompts.answerFileDialog(std::unexpected(FormsError::Cancelled));
     cycle.GlassCut_MouseUp(2, 0, 400, 400);
     EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
     EXPECT_EQ(state.iCutState, MainWindowState::Released);

@@ -66,7 +66,7 @@ TEST_P(RefusedStart, MatchesWhatIsOpenAndIsShownOnce)
 
 void cancelTheDialog(RecorderFixture& f)
 {
-    f.prompts.answerFileDialog(std::unexpected(tv::forms::DialogError::Cancelled));
+    f.prompts.answerFileDialog(std::unexpected(tv::forms::Error::Cancelled));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedStart,

@@ -128,7 +128,7 @@ constexpr const char* defaultMarker = "<default target>";
 
 struct FileChoiceCase {
     const char* programFolder;
-    std::expected<QString, DialogError> answer;
+    std::expected<QString, Error> answer;
     const char* message;
     std::int32_t icon;
     const char* text8; // nullptr: unchanged
@@ -165,9 +165,9 @@ TEST_P(FileChoiceTest, ChoosingTheTargetFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, FileChoiceTest,
-    ::testing::Values(FileChoiceCase { "/apps/rec", std::unexpected(DialogError::Cancelled),
+    ::testing::Values(FileChoiceCase { "/apps/rec", std::unexpected(Error::Cancelled),
                           "Recording will be saved as AutoRec.Wav in Root Directory", vbExclamation, defaultMarker },
-        FileChoiceCase { "/apps/rec", std::unexpected(DialogError::Failed),
+        FileChoiceCase { "/apps/rec", std::unexpected(Error::DialogFailed),
             "Recording will be saved as AutoRec.Wav in Root Directory", vbExclamation, defaultMarker },
         FileChoiceCase { "/apps/rec", QStringLiteral("/apps/rec/out/a.wav"), "Can not save Recording in Program Path",
             vbInformation, nullptr },

@@ -100,7 +100,7 @@ protected:
 
     std::unique_ptr<XClient> other;
     std::unique_ptr<QWidget> window;
-    HWND hwnd = 0;
+    HWND hwnd;
 };
 
 } // namespace
@@ -108,8 +108,8 @@ protected:
 TEST_F(DesktopTest, HotKeyReachesTheWindowWhileAnotherClientHasTheFocus)
 {
     other->showFocusedWindow(20, 20);
-    ASSERT_TRUE(RegisterHotKey(hwnd, 0, MOD_CONTROL | MOD_ALT, 'R')) << describe(lastHotKeyError());
-    ASSERT_TRUE(RegisterHotKey(hwnd, 1, MOD_CONTROL | MOD_ALT, 'S')) << describe(lastHotKeyError());
+    ASSERT_TRUE(RegisterHotKey(hwnd, 0, MOD_CONTROL | MOD_ALT, 'R')) << toString(lastHotKeyError());
+    ASSERT_TRUE(RegisterHotKey(hwnd, 1, MOD_CONTROL | MOD_ALT, 'S')) << toString(lastHotKeyError());
 
     struct Case {
         QStringList keys;
@@ -194,15 +194,15 @@ TEST_F(DesktopTest, RegistrationRefusesWhatItCannotGrab)
         HotKeyError error;
     };
     const Case cases[] = {
-        { 0, MOD_CONTROL, 'R', HotKeyError::BadWindow },
-        { -1, MOD_CONTROL, 'R', HotKeyError::BadWindow },
+        { HWND(0), MOD_CONTROL, 'R', HotKeyError::BadWindow },
+        { HWND(-1), MOD_CONTROL, 'R', HotKeyError::BadWindow },
         { hwnd, 0x100, 'R', HotKeyError::BadModifiers },
         { hwnd, MOD_CONTROL, 0xFF, HotKeyError::UnknownKey },
         { hwnd, MOD_CONTROL, 0, HotKeyError::UnknownKey },
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(RegisterHotKey(c.hwnd, 3, c.modifiers, c.virtualKey)) << describe(c.error);
-        EXPECT_EQ(lastHotKeyError(), c.error) << describe(lastHotKeyError());
+        EXPECT_FALSE(RegisterHotKey(c.hwnd, 3, c.modifiers, c.virtualKey)) << toString(c.error);
+        EXPECT_EQ(lastHotKeyError(), c.error) << toString(lastHotKeyError());
     }
     EXPECT_TRUE(RegisterHotKey(hwnd, 3, MOD_SHIFT | MOD_CONTROL | MOD_ALT, '7'));
     EXPECT_EQ(lastHotKeyError(), HotKeyError::None);

@@ -63,5 +63,5 @@ TEST_F(FilesTest, DeleteRemovesFilesAndRefusesTheRest)
     EXPECT_EQ(deleteFile("").error(), FileError::NotFound);
     EXPECT_EQ(deleteFile(at("folder")).error(), FileError::IsDirectory);
     EXPECT_TRUE(fs::is_directory(at("folder")));
-    EXPECT_EQ(describe(FileError::NotFound), "NotFound (53)");
+    EXPECT_EQ(toString(FileError::NotFound), "NotFound (53)");
 }

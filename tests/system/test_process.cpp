@@ -108,7 +108,7 @@ TEST_F(ProcessTest, EveryArgumentArrivesAsOneArgvEntry)
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     auto started = ShellExecuteA(0, nullptr, recorder, arguments, root.string(), SW_SHOWNORMAL);
-    ASSERT_TRUE(started.has_value()) << describe(started.error());
+    ASSERT_TRUE(started.has_value()) << toString(started.error());
     auto recorded = waitForRecord(out);
     ASSERT_TRUE(recorded);
     EXPECT_EQ(recorded->arguments, awkward);
@@ -147,7 +147,7 @@ TEST_F(ProcessTest, RelativeProgramPathMeansOursNotTheNewDirectory)
     fs::path relative = fs::relative(recorder, fs::current_path());
     std::string out = (root / "out").string();
     auto started = startDetached({ relative.string(), { out }, (root / "elsewhere").string(), false });
-    ASSERT_TRUE(started.has_value()) << describe(started.error());
+    ASSERT_TRUE(started.has_value()) << toString(started.error());
     EXPECT_TRUE(waitForRecord(out));
 }
 
@@ -227,12 +227,12 @@ TEST_F(ProcessTest, FailuresAreValues)
     for (const Case& c : cases) {
         auto started = startDetached({ c.program, {}, "", false });
         ASSERT_FALSE(started.has_value()) << c.program;
-        EXPECT_EQ(started.error(), c.error) << c.program << ": " << describe(started.error());
+        EXPECT_EQ(started.error(), c.error) << c.program << ": " << toString(started.error());
     }
     auto verb = ShellExecuteA(0, "print", recorder, {}, "", SW_SHOWNORMAL);
     ASSERT_FALSE(verb.has_value());
     EXPECT_EQ(verb.error(), StartError::UnsupportedVerb);
-    EXPECT_EQ(describe(StartError::NotFound), "NotFound (2)");
+    EXPECT_EQ(toString(StartError::NotFound), "NotFound (2)");
 }
 
 TEST_F(ProcessTest, LookupTriesTheGivenFolderBeforePath)

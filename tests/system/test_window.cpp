@@ -38,13 +38,13 @@ TEST(WindowHandles, StableAndDistinctPerWidget)
     QWidget first;
     QWidget second;
     HWND firstHandle = hwndFor(&first);
-    EXPECT_NE(firstHandle, 0);
+    EXPECT_NE(firstHandle, HWND(0));
     EXPECT_EQ(hwndFor(&first), firstHandle);
     EXPECT_NE(hwndFor(&second), firstHandle);
     EXPECT_EQ(widgetFor(firstHandle), &first);
-    EXPECT_EQ(hwndFor(nullptr), 0);
-    EXPECT_EQ(widgetFor(0), nullptr);
-    EXPECT_EQ(widgetFor(987654), nullptr);
+    EXPECT_EQ(hwndFor(nullptr), HWND(0));
+    EXPECT_EQ(widgetFor(HWND(0)), nullptr);
+    EXPECT_EQ(widgetFor(HWND(987654)), nullptr);
 }
 
 TEST(WindowHandles, DieWithTheirWidgetAndAreNeverReused)
@@ -133,7 +133,7 @@ TEST(WindowGeometry, WindowRectIsInScreenPixels)
     EXPECT_GE(rect.right, 230);
     ASSERT_TRUE(GetWindowRect(hwndFor(child), &rect));
     EXPECT_EQ(rect, (RECT { 35, 47, 85, 67 }));
-    EXPECT_FALSE(GetWindowRect(0, &rect));
+    EXPECT_FALSE(GetWindowRect(HWND(0), &rect));
     EXPECT_FALSE(GetWindowRect(hwndFor(&window), nullptr));
 }
 
@@ -144,7 +144,7 @@ TEST(WindowCapture, SetCaptureReportsThePreviousHolder)
     first.show();
     second.show();
     QApplication::processEvents();
-    EXPECT_EQ(SetCapture(hwndFor(&first)), 0);
+    EXPECT_EQ(SetCapture(hwndFor(&first)), HWND(0));
     EXPECT_EQ(QWidget::mouseGrabber(), &first);
     EXPECT_EQ(SetCapture(hwndFor(&second)), hwndFor(&first));
     EXPECT_TRUE(ReleaseCapture());
@@ -159,6 +159,6 @@ TEST(HotKeysWithoutX11, RegistrationFailsAndSaysWhy)
     QWidget widget;
     EXPECT_FALSE(RegisterHotKey(hwndFor(&widget), 0, MOD_CONTROL | MOD_ALT, 'R'));
     EXPECT_EQ(lastHotKeyError(), HotKeyError::NoX11);
-    EXPECT_EQ(describe(HotKeyError::NoX11), "NoX11 (2)");
+    EXPECT_EQ(toString(HotKeyError::NoX11), "NoX11 (2)");
     EXPECT_FALSE(UnregisterHotKey(hwndFor(&widget), 0));
 }

@@ -1,4 +1,4 @@
-// The main of the GlassPane benchmarks: one QApplication (offscreen unless the environment says
+// The main of the Google Benchmark programs that need Qt: one QApplication (offscreen unless the environment says
 // otherwise) with the program's scaling rules, then every benchmark.
 #include "forms/Runtime.h"
 
