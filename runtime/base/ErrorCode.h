@@ -4,8 +4,11 @@
 // and operator<<, so GoogleTest and logs print "MCIERR_FILE_NOT_FOUND (275)" and not a bare byte.
 #pragma once
 
-#include <concepts>
+// Qt's moc reads this header on its way to a Q_OBJECT class and cannot parse <concepts> when that
+// is the first standard header it meets.
 #include <cstddef>
+
+#include <concepts>
 #include <cstdint>
 #include <ostream>
 #include <span>

@@ -2,7 +2,7 @@
 // platform's names. name() and toString() give "DISP_E_OVERFLOW (0x8002000A)" for logs and tests.
 #pragma once
 
-#include "Result.h"
+#include "base/Result.h"
 
 #include <QString>
 #include <compare>

@@ -1,5 +1,5 @@
 // Starting programs: argument passing, working directory, detachment and reaping, lookup.
-#include "Process.h"
+#include "system/Process.h"
 
 #include <chrono>
 #include <csignal>
