@@ -4,7 +4,7 @@
 // surface in twips of the container, as a form in twips would.
 #pragma once
 
-#include "Guids.h"
+#include "glasspane/Guids.h"
 
 #include "com/ComponentLibrary.h"
 #include "com/Control.h"
