@@ -150,14 +150,7 @@ void ShapedForm::Form_Load()
     form2.Load();
     // The root of the program's drive has no meaning here; the home folder takes its place.
     form2.Text8.setText(App::HomeFolder() + QStringLiteral("/AutoRec.wav"));
-    // Each assignment runs the scroll bar's change handling, which shows the value in its box.
-    form2.VScroll1.setValue(1);
-    form2.VScroll2.setValue(0);
-    form2.VScroll3.setValue(0);
-    form2.VScroll4.setValue(1);
-    form2.VScroll5.setValue(0);
-    form2.VScroll6.setValue(1);
-    form2.VScroll7.setValue(0);
+    form2.showStartSchedule();
 
     if (auto skin = LoadResPicture(QStringLiteral("TVSKIN")))
         setPicture(*skin);

@@ -207,6 +207,17 @@ QString Form2::defaultTargetFile()
     return folder + QStringLiteral("AutoRec.wav");
 }
 
+void Form2::showStartSchedule()
+{
+    VScroll1.setValue(1);
+    VScroll2.setValue(0);
+    VScroll3.setValue(0);
+    VScroll4.setValue(1);
+    VScroll5.setValue(0);
+    VScroll6.setValue(1);
+    VScroll7.setValue(0);
+}
+
 void Form2::VScroll1_Change()
 {
     Text1.setText(QString::number(VScroll1.Value()));

@@ -26,6 +26,10 @@ public:
     // "$HOME/AutoRec.wav": the home folder stands where a drive root would.
     static QString defaultTargetFile();
 
+    // The schedule the panel offers first: 1:00:00 AM for one minute. Each value goes through its
+    // scroll bar's change handling, which shows it in its box.
+    void showStartSchedule();
+
     // Arms the schedule from the current clock and the panel's settings.
     void SetAlarm();
     // glSecondsToAlarm from the start time a and the time of day s (seconds since midnight).

@@ -85,13 +85,7 @@ protected:
         // What the main window's load step sets.
         panel.Load();
         panel.Text8.setText(path(QStringLiteral("AutoRec.wav")));
-        panel.VScroll1.setValue(1);
-        panel.VScroll2.setValue(0);
-        panel.VScroll3.setValue(0);
-        panel.VScroll4.setValue(1);
-        panel.VScroll5.setValue(0);
-        panel.VScroll6.setValue(1);
-        panel.VScroll7.setValue(0);
+        panel.showStartSchedule();
     }
     ~ScheduleFixture() override
     {
