@@ -48,7 +48,9 @@ QString LeftRecordingsOffer::prompt(const std::vector<tv::mci::LeftRecording>& r
                     .arg(locale.toString(made.date(), QLocale::ShortFormat) + u' '
                         + made.time().toString(QStringLiteral("HH:mm:ss")));
     }
-    return text + QStringLiteral("\n\nSave them now, discard them, or keep them for later?");
+    return text
+        + (recordings.size() == 1 ? QStringLiteral("\n\nSave it now, discard it, or keep it for later?")
+                                  : QStringLiteral("\n\nSave them now, discard them, or keep them for later?"));
 }
 
 void LeftRecordingsOffer::offer()
@@ -86,7 +88,8 @@ bool LeftRecordingsOffer::saveThroughDialog(const tv::mci::LeftRecording& record
         if (!m_dialog.ShowSave())
             return false;
         const QString chosen = m_dialog.FileName();
-        const QString failure = QStringLiteral("The recording could not be saved as  %1").arg(chosen);
+        const QString failure
+            = QStringLiteral("The recording could not be saved as  %1").arg(RecordingCycle::shownPath(chosen));
         // The same names as a manual save accepts, so that a name works in both or in neither.
         if (!isQuotable(chosen)) {
             MsgBox(failure
@@ -108,7 +111,7 @@ bool LeftRecordingsOffer::saveThroughDialog(const tv::mci::LeftRecording& record
         }
         m_module.gbAutoRecLast = False;
         m_state.sLastSaveFile = chosen;
-        MsgBox(QStringLiteral("Recording saved as  ") + chosen, vbInformation, messageTitle);
+        MsgBox(QStringLiteral("Recording saved as  ") + RecordingCycle::shownPath(chosen), vbInformation, messageTitle);
         return true;
     }
 }

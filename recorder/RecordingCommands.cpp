@@ -49,6 +49,16 @@ QString commandErrorText(std::uint32_t error)
     return QString::fromUtf8(reason.data(), qsizetype(reason.size()));
 }
 
+QString recordingFailureReason(std::uint32_t error)
+{
+    QString reason = sendQuery("status capture error", 1024).trimmed();
+    if (reason.isEmpty() && error != 0)
+        reason = commandErrorText(error).trimmed();
+    if (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return reason;
+}
+
 std::uint32_t saveCaptureAs(MainWindowState& state, const QString& path)
 {
     if (!isQuotable(path))

@@ -26,6 +26,9 @@ bool isQuotable(const QString& path);
 
 // The sound service's own sentence for an error number, for messages to the user.
 QString commandErrorText(std::uint32_t error);
+// Why the last command on the recording failed, without a final stop: the device's own words
+// ("No space left on device") when it has them, else the sentence for `error`; empty for 0.
+QString recordingFailureReason(std::uint32_t error);
 
 // "save capture" with the quoted path; a path that cannot travel quoted is refused as unnamed.
 std::uint32_t saveCaptureAs(MainWindowState& state, const QString& path);

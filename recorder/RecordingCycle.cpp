@@ -31,34 +31,20 @@ namespace {
         return QString::number(seconds) + QStringLiteral(" sec");
     }
 
-    // A path as a message shows it: shortened in the middle when it would make the box wider
-    // than the screen, so that its start and the file name stay readable.
-    QString shownPath(const QString& path)
-    {
-        return QFontMetrics(QApplication::font()).elidedText(path, Qt::ElideMiddle, RecordingCycle::messagePathWidth);
-    }
-
-    QString withoutFinalStop(QString text)
-    {
-        text = text.trimmed();
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-        return text;
-    }
-
-    // Why the last command on the recording failed, in the sound service's words when it has
-    // them, else in its sentence for the error number.
+    // Why the last command on the recording failed; an input that stopped without an error number
+    // had simply stopped sending.
     QString failureReason(std::uint32_t error)
     {
-        const QString told = withoutFinalStop(sendQuery("status capture error", 1024));
-        if (!told.isEmpty())
-            return told;
-        if (error != 0)
-            return withoutFinalStop(commandErrorText(error));
-        return QStringLiteral("the sound device stopped sending sound");
+        const QString reason = recordingFailureReason(error);
+        return reason.isEmpty() ? QStringLiteral("the sound device stopped sending sound") : reason;
     }
 
 } // namespace
+
+QString RecordingCycle::shownPath(const QString& path)
+{
+    return QFontMetrics(QApplication::font()).elidedText(path, Qt::ElideMiddle, messagePathWidth);
+}
 
 RecordingCycle::RecordingCycle(
     MainWindowState& state, AppModule& module, RecordingControls controls, std::function<QString()> recordPanelFile)
@@ -149,6 +135,10 @@ bool RecordingCycle::startSequence(bool fromRecordButton)
     m_state.iRecordState = MainWindowState::Recording;
     m_state.dtRecordStart = Now();
     m_controls.Timer1.setEnabled(true);
+    if (m_controls.Label5.Caption() == QLatin1String(savedNote)) {
+        m_controls.Label5.setCaption(QString());
+        m_controls.Label6.setCaption(QString());
+    }
     return true;
 }
 
@@ -306,7 +296,7 @@ void RecordingCycle::saveThroughDialog(const std::optional<EarlyStop>& early)
         sendRecordingCommand(m_state, "close capture");
         m_module.gbAutoRecLast = False;
         m_state.sLastSaveFile = chosen;
-        QString confirmation = QStringLiteral("Recording saved as  ") + chosen;
+        QString confirmation = QStringLiteral("Recording saved as  ") + shownPath(chosen);
         if (early)
             confirmation
                 += QStringLiteral("\n%1 recorded; the sound input stopped early.").arg(secondsText(early->seconds));
@@ -366,7 +356,7 @@ void RecordingCycle::stopScheduled(bool fromGlassCut, bool knownEarly)
         m_module.gbAutoRecLast = True;
         if (early)
             message(SaveStep::SavedMessage,
-                earlyStopText(*early) + QStringLiteral("\n\nRecording saved as  ") + m_module.gsAutoRecFile
+                earlyStopText(*early) + QStringLiteral("\n\nRecording saved as  ") + shownPath(m_module.gsAutoRecFile)
                     + QStringLiteral("\n%1 recorded; the sound input stopped early.").arg(secondsText(early->seconds)),
                 vbExclamation);
         return;

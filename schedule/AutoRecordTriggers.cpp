@@ -3,6 +3,7 @@
 #include "playback/Playback.h"
 #include "recorder/RecordStartFailure.h"
 #include "recorder/RecordingCommands.h"
+#include "recorder/RecordingCycle.h"
 #include "schedule/EarlyStop.h"
 
 #include "forms/App.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <algorithm>
+#include <cmath>
 
 namespace tonvale {
 
@@ -84,18 +86,41 @@ void AutoRecordTriggers::finishAutomaticRecording()
     }
     const std::optional<EarlyStop> early = stopCaptureNoticingEarlyStop(m_state);
     m_module.gsAutoRecFile = m_panel.Text8.Text();
-    if (!saveAutomaticRecording())
+    QString rescued;
+    if (!saveAutomaticRecording(rescued))
         return;
     const double milliseconds = capturedMilliseconds();
     sendRecordingCommand(m_state, "close capture");
     m_state.iRecordState = MainWindowState::Idle;
     m_module.gbAutoRecLast = True;
     tellSaved(milliseconds, early);
+    // Only now that the recording is over: a stop pressed while the box is up finds nothing left to
+    // save, and the status says idle.
+    if (!rescued.isEmpty())
+        MsgBox(rescued, vbExclamation, messageTitle);
 }
 
 QString AutoRecordTriggers::savedText(const QString& name, const QString& length)
 {
     return QStringLiteral("Saved %1 (%2)").arg(name, length);
+}
+
+QString AutoRecordTriggers::savedLengthLine(double milliseconds, const QFontMetrics& metrics, int width)
+{
+    const std::int64_t seconds = std::llround(milliseconds / 1000);
+    const std::int64_t minutes = seconds / 60;
+    const QString clock = minutes < 60 ? QStringLiteral("%1:%2").arg(minutes).arg(seconds % 60, 2, 10, QLatin1Char('0'))
+                                       : QStringLiteral("%1:%2:%3")
+                                             .arg(minutes / 60)
+                                             .arg(minutes % 60, 2, 10, QLatin1Char('0'))
+                                             .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    const QString caption = Playback::lengthCaption(milliseconds);
+    // A line that does not fit would wrap under the copyright line and be cut.
+    for (const QString& line :
+        { QLatin1Char('(') + caption + QLatin1Char(')'), caption, QStringLiteral("%1 sec").arg(seconds), clock })
+        if (metrics.horizontalAdvance(line) <= width)
+            return line;
+    return clock;
 }
 
 void AutoRecordTriggers::tellSaved(double milliseconds, const std::optional<EarlyStop>& early)
@@ -104,9 +129,10 @@ void AutoRecordTriggers::tellSaved(double milliseconds, const std::optional<Earl
     const QString length = Playback::lengthCaption(milliseconds);
     // "Saved" above, the name cut to the label's width and the length below it.
     const QFontMetrics metrics(tv::gdi::Font {}.toQFont());
-    const QString name
-        = metrics.elidedText(QFileInfo(file).fileName(), Qt::ElideMiddle, std::max(m_host.scheduleLabelWidth(), 1));
-    m_host.setScheduleLabels(QStringLiteral("Saved"), name + QStringLiteral("\n(") + length + QLatin1Char(')'));
+    const int width = std::max(m_host.scheduleLabelWidth(), 1);
+    const QString name = metrics.elidedText(QFileInfo(file).fileName(), Qt::ElideMiddle, width);
+    m_host.setScheduleLabels(QString::fromLatin1(RecordingCycle::savedNote),
+        name + QLatin1Char('\n') + savedLengthLine(milliseconds, metrics, width));
     QString body = savedText(file, length);
     if (early)
         body += QStringLiteral(". ") + earlyStopText(*early);
@@ -126,7 +152,7 @@ QString AutoRecordTriggers::rescueFileName(const QString& folder, const QDateTim
     return name;
 }
 
-bool AutoRecordTriggers::saveAutomaticRecording()
+bool AutoRecordTriggers::saveAutomaticRecording(QString& rescued)
 {
     const QString target = m_module.gsAutoRecFile;
     const std::uint32_t error = saveCaptureAs(m_state, target);
@@ -134,8 +160,8 @@ bool AutoRecordTriggers::saveAutomaticRecording()
         return true;
 
     // Nobody is there to pick another file: keep the sound where it can be written and say where.
-    const QString failure
-        = QStringLiteral("The scheduled recording could not be saved as %1 (%2).").arg(target, commandErrorText(error));
+    const QString failure = QStringLiteral("The scheduled recording could not be saved as  %1\n\n%2.\n\n")
+                                .arg(RecordingCycle::shownPath(target), recordingFailureReason(error));
     const QDateTime stamp = Now();
     const QStringList folders
         = m_rescueFolders.isEmpty() ? QStringList { App::HomeFolder(), QDir::tempPath() } : m_rescueFolders;
@@ -143,7 +169,7 @@ bool AutoRecordTriggers::saveAutomaticRecording()
         const QString rescue = rescueFileName(folder, stamp);
         if (saveCaptureAs(m_state, rescue) == 0) {
             m_module.gsAutoRecFile = rescue;
-            MsgBox(failure + QStringLiteral(" It was saved as ") + rescue, vbExclamation, messageTitle);
+            rescued = failure + QStringLiteral("It was saved as  %1 instead.").arg(RecordingCycle::shownPath(rescue));
             return true;
         }
     }
@@ -151,7 +177,7 @@ bool AutoRecordTriggers::saveAutomaticRecording()
     // No folder takes it: the recording stays with the sound device and the stop button saves it
     // through the save dialog like a manual one.
     MsgBox(failure
-            + QStringLiteral(" No other folder could take it either; it is kept until you save it with the stop "
+            + QStringLiteral("No other folder could take it either; it is kept until you save it with the stop "
                              "button."),
         vbExclamation, messageTitle);
     return false;

@@ -11,6 +11,7 @@
 #include "schedule/Form2.h"
 #include "schedule/ScheduleHost.h"
 
+#include <QFontMetrics>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -30,15 +31,19 @@ public:
     static QString rescueFileName(const QString& folder, const QDateTime& stamp);
     // "Saved <name> (<length>)"
     static QString savedText(const QString& name, const QString& length);
+    // The length under the saved name in the window's narrow label: "(20.0 sec)" where that fits
+    // `width`, else the first shorter form that does ("20.0 sec", "20 sec", "0:20", "1:00:00").
+    static QString savedLengthLine(double milliseconds, const QFontMetrics& metrics, int width);
 
 private:
     // The stop of an automatic recording: saved into the panel's file, the window and the desktop
     // told, and an input that had stopped early told once.
     void finishAutomaticRecording();
     void tellSaved(double milliseconds, const std::optional<EarlyStop>& early);
-    // Saves the stopped capture into gsAutoRecFile or, failing that, into a rescue file it names
-    // in a message. False when no file could take it; the capture then stays open.
-    bool saveAutomaticRecording();
+    // Saves the stopped capture into gsAutoRecFile or, failing that, into a rescue file; then
+    // `rescued` is the message that says why and where. False when no file could take it (said at
+    // once); the capture then stays open.
+    bool saveAutomaticRecording(QString& rescued);
 
     MainWindowState& m_state;
     AppModule& m_module;

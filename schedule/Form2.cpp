@@ -1,6 +1,7 @@
 #include "schedule/Form2.h"
 
 #include "recorder/RecordingCommands.h"
+#include "recorder/RecordingCycle.h"
 
 #include "forms/App.h"
 #include "forms/Files.h"
@@ -280,7 +281,8 @@ void Form2::Command1_Click()
             vbExclamation, messageTitle);
         return;
     }
-    MsgBox(QStringLiteral("Recording will be saved as ") + chosen, vbInformation, messageTitle);
+    MsgBox(
+        QStringLiteral("Recording will be saved as ") + RecordingCycle::shownPath(chosen), vbInformation, messageTitle);
     Text8.setText(chosen);
 }
 
@@ -308,7 +310,7 @@ void Form2::applySettings()
         }
         // Arming deletes the file; it may be the last unattended recording, so ask first.
         if (FileExists(Text8.Text())
-            && MsgBox(Text8.Text()
+            && MsgBox(RecordingCycle::shownPath(Text8.Text())
                        + QStringLiteral(" already exists. Delete it now and record into it when the alarm rings?"),
                    vbYesNo | vbQuestion, messageTitle)
                 != vbYes) {

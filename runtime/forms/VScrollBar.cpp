@@ -2,15 +2,43 @@
 
 #include "EventRaise.h"
 
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
 #include <algorithm>
 #include <cstdlib>
 
 namespace tv::forms {
 
+namespace {
+
+    // Qt's styles draw no focus on a scroll bar; one that the arrow keys move must show it, or a
+    // user working by keys alone cannot tell which field the keys change.
+    class FocusShowingScrollBar : public QScrollBar {
+    public:
+        using QScrollBar::QScrollBar;
+
+    protected:
+        void paintEvent(QPaintEvent* event) override
+        {
+            QScrollBar::paintEvent(event);
+            if (!hasFocus())
+                return;
+            QPainter painter(this);
+            QStyleOptionFocusRect option;
+            option.initFrom(this);
+            // Also before the first Tab: the panel may open with a bar focused.
+            option.state |= QStyle::State_KeyboardFocusChange;
+            option.backgroundColor = palette().color(QPalette::Window);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        }
+    };
+
+} // namespace
+
 VScrollBar::VScrollBar(QWidget* container)
     : Control(container)
-    , m_bar(new QScrollBar(Qt::Vertical, this))
+    , m_bar(new FocusShowingScrollBar(Qt::Vertical, this))
 {
     // Without tracking a thumb drag changes the value only when the thumb is released.
     m_bar->setTracking(false);

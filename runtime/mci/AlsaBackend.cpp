@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <mutex>
 #include <poll.h>
 #include <string>
@@ -345,19 +347,48 @@ namespace {
         FrameSource m_source;
     };
 
-    snd_pcm_t* openPcm(snd_pcm_stream_t direction, const AudioFormat& format, int* error)
+    // While a PCM opens on this thread, what libasound says about it goes here instead of stderr.
+    thread_local std::string* alsaSays = nullptr;
+
+    void takeAlsaText(const char* file, int line, const char* function, int error, const char* format, ...)
+    {
+        char text[512];
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(text, sizeof text, format, arguments);
+        va_end(arguments);
+        if (alsaSays) {
+            // The first sentence names the cause; what follows only repeats it from further up.
+            if (alsaSays->empty())
+                *alsaSays = error ? std::string(text) + ": " + snd_strerror(error) : std::string(text);
+            return;
+        }
+        // Another thread's message meanwhile is printed as libasound prints it.
+        std::fprintf(stderr, "ALSA lib %s:%i:(%s) %s%s%s\n", file, line, function, text, error ? ": " : "",
+            error ? snd_strerror(error) : "");
+    }
+
+    // `why` receives libasound's own words for a failure, or its sentence for the error number.
+    snd_pcm_t* openPcm(snd_pcm_stream_t direction, const AudioFormat& format, int* error, std::string* why)
     {
         snd_pcm_t* pcm = nullptr;
         const std::string device = direction == SND_PCM_STREAM_CAPTURE ? soundDevice() : std::string("default");
+        why->clear();
+        alsaSays = why;
+        snd_lib_error_set_handler(&takeAlsaText);
         *error = snd_pcm_open(&pcm, device.c_str(), direction, SND_PCM_NONBLOCK);
-        if (*error < 0)
-            return nullptr;
-        *error = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,
-            format.sampleRate, 1, latencyUs);
-        if (*error < 0) {
-            snd_pcm_close(pcm);
-            return nullptr;
+        if (*error >= 0) {
+            *error = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,
+                format.sampleRate, 1, latencyUs);
+            if (*error < 0) {
+                snd_pcm_close(pcm);
+                pcm = nullptr;
+            }
         }
+        snd_lib_error_set_handler(nullptr);
+        alsaSays = nullptr;
+        if (!pcm && why->empty())
+            *why = snd_strerror(*error);
         return pcm;
     }
 
@@ -367,11 +398,15 @@ std::expected<std::unique_ptr<AudioStream>, Error> AlsaBackend::startCapture(
     const AudioFormat& format, FrameSink sink, StreamEnded ended)
 {
     int error = 0;
-    snd_pcm_t* pcm = openPcm(SND_PCM_STREAM_CAPTURE, format, &error);
+    snd_pcm_t* pcm = openPcm(SND_PCM_STREAM_CAPTURE, format, &error, &m_startFailure);
     if (!pcm)
         return std::unexpected(error == -EBUSY ? Error::WaveInputsInUse : Error::WaveInputsUnsuitable);
     // Start here rather than on the first read, so an input that cannot run is reported by "record".
-    if (snd_pcm_prepare(pcm) < 0 || snd_pcm_start(pcm) < 0) {
+    error = snd_pcm_prepare(pcm);
+    if (error >= 0)
+        error = snd_pcm_start(pcm);
+    if (error < 0) {
+        m_startFailure = snd_strerror(error);
         snd_pcm_close(pcm);
         return std::unexpected(Error::Hardware);
     }
@@ -384,7 +419,7 @@ std::expected<std::unique_ptr<AudioStream>, Error> AlsaBackend::startPlayback(
     const AudioFormat& format, FrameSource source, StreamEnded ended)
 {
     int error = 0;
-    snd_pcm_t* pcm = openPcm(SND_PCM_STREAM_PLAYBACK, format, &error);
+    snd_pcm_t* pcm = openPcm(SND_PCM_STREAM_PLAYBACK, format, &error, &m_startFailure);
     if (!pcm)
         return std::unexpected(error == -EBUSY ? Error::WaveOutputsInUse : Error::WaveOutputsUnsuitable);
     auto stream = std::make_unique<AlsaPlayback>(pcm, format, std::move(source), std::move(ended));

@@ -2,7 +2,7 @@
 // opened non-blocking, one thread per stream that sleeps in poll() on the PCM's descriptors and
 // a stop event. Over- and underruns are recovered; a stream whose PCM fails for good, or a capture
 // that delivers no sound for a while, ends in the Failed state with MCIERR_HARDWARE and the reason
-// in words.
+// in words. A stream that cannot start keeps libasound's own words for why.
 #pragma once
 
 #include "AudioBackend.h"
@@ -15,6 +15,10 @@ public:
         const AudioFormat& format, FrameSink sink, StreamEnded ended) override;
     std::expected<std::unique_ptr<AudioStream>, Error> startPlayback(
         const AudioFormat& format, FrameSource source, StreamEnded ended) override;
+    std::string startFailureText() const override { return m_startFailure; }
+
+private:
+    std::string m_startFailure;
 };
 
 } // namespace tv::mci

@@ -56,6 +56,9 @@ public:
     virtual std::expected<std::unique_ptr<AudioStream>, Error> startPlayback(
         const AudioFormat& format, FrameSource source, StreamEnded ended)
         = 0;
+    // Why the last start failed, in the device's own words ("Unknown PCM mic"); empty when it
+    // gave none.
+    virtual std::string startFailureText() const { return {}; }
     // Told of every command the service ran, with its result.
     virtual void commandSent(std::string_view, std::uint32_t) { }
 };

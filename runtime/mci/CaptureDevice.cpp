@@ -47,14 +47,17 @@ Error CaptureDevice::record()
     if (m_stream)
         return Error::None;
     m_failure = Error::None;
+    m_failureText.clear();
     if (Error error = m_file->reopen(); error != Error::None)
         return error;
     RecordingFile* file = m_file.get();
     auto stream = m_backend.startCapture(
         defaultFormat,
         [file](const std::int16_t* samples, std::size_t frames) { return file->append(samples, frames); }, m_ended);
-    if (!stream)
+    if (!stream) {
+        m_failureText = m_backend.startFailureText();
         return stream.error();
+    }
     m_stream = std::move(*stream);
     return Error::None;
 }

@@ -218,6 +218,18 @@ TEST_F(ScrollBarRules, PageClickAndKeyboardRaiseChange)
     EXPECT_EQ(changes, (std::vector<std::int16_t> { 4, 5 }));
 }
 
+// The keys move the focused bar; a user working by keys alone must see which one that is.
+TEST_F(ScrollBarRules, TheFocusedBarShowsIt)
+{
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    bar.scrollBar()->setFocus();
+    ASSERT_TRUE(bar.scrollBar()->hasFocus());
+    const QImage focused = bar.scrollBar()->grab().toImage();
+    bar.scrollBar()->clearFocus();
+    EXPECT_NE(bar.scrollBar()->grab().toImage(), focused);
+}
+
 TEST_F(ScrollBarRules, ThumbDragRaisesChangeOnlyAtRelease)
 {
     auto* qt = bar.scrollBar();

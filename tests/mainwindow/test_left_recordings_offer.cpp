@@ -1,13 +1,16 @@
 // The start-up box for recordings left in the cache, with scripted prompts and a store that keeps
 // its recordings in memory: what each answer saves, removes and says, and the box itself.
 #include "mainwindow/LeftRecordingsOffer.h"
+#include "recorder/RecordingCycle.h"
 
 #include "forms/CommonDialog.h"
 #include "forms/MsgBox.h"
 #include "forms/ScriptedPrompts.h"
 #include "mci/MciError.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -182,4 +185,43 @@ TEST(OfferBox, ListsEachRecordingByLengthDateAndTimeWithItsThreeButtons)
     EXPECT_TRUE(lines[2].contains(QLocale().toString(first.date(), QLocale::ShortFormat)));
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("11 sec, "))) << lines[3].toStdString();
     EXPECT_TRUE(lines[3].endsWith(first.addSecs(60).time().toString(QStringLiteral("HH:mm:ss"))));
+    EXPECT_TRUE(box.prompt.endsWith(QStringLiteral("Save them now, discard them, or keep them for later?")));
+
+    memory.recordings = { left(0) };
+    prompts.answerMessageBox(tv::forms::vbCancel);
+    LeftRecordingsOffer(state, module, dialog, memory.store()).offer();
+    ASSERT_EQ(prompts.messageBoxes.size(), 2u);
+    EXPECT_TRUE(prompts.messageBoxes[1].prompt.startsWith(QStringLiteral("A recording was not saved")));
+    EXPECT_TRUE(
+        prompts.messageBoxes[1].prompt.endsWith(QStringLiteral("Save it now, discard it, or keep it for later?")));
+}
+
+// A long path is shortened in the middle in what is said about it, so that the box fits a small
+// screen and the file name stays readable.
+TEST(OfferBox, LongPathsAreShortenedInTheMiddle)
+{
+    tv::forms::ScriptedPrompts prompts;
+    tv::forms::CommonDialog dialog;
+    tonvale::MainWindowState state;
+    tonvale::AppModule module;
+    MemoryStore memory;
+    memory.recordings = { left(0) };
+    memory.saveResults = { Error::FileWrite };
+    const QString folder = QStringLiteral("/full/") + QString(200, u'f') + u'/' + QString(200, u'g');
+    prompts.answerMessageBox(tv::forms::vbYes);
+    prompts.answerFileDialog(folder + QStringLiteral("/take.wav"));
+    prompts.answerFileDialog(folder + QStringLiteral("/saved.wav"));
+    LeftRecordingsOffer(state, module, dialog, memory.store()).offer();
+
+    ASSERT_EQ(prompts.messageBoxes.size(), 3u);
+    const QFontMetrics metrics(QApplication::font());
+    for (const auto& [box, name] : { std::pair { 1, "/take.wav" }, std::pair { 2, "/saved.wav" } }) {
+        const QString line = prompts.messageBoxes[box].prompt.section(u'\n', 0, 0);
+        EXPECT_TRUE(line.startsWith(QStringLiteral("The recording could not be saved as  /full/"))
+            || line.startsWith(QStringLiteral("Recording saved as  /full/")))
+            << line.toStdString();
+        EXPECT_TRUE(line.endsWith(QString::fromLatin1(name))) << line.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(line), 300 + tonvale::RecordingCycle::messagePathWidth);
+    }
+    EXPECT_EQ(state.sLastSaveFile, folder + QStringLiteral("/saved.wav")) << "shortened only where it is shown";
 }

@@ -1,6 +1,7 @@
 // The real back end through libasound, on a private configuration: "default" is an asym of a
 // file-fed capture (a raw 440 Hz sine) and a playback into a WAV file, both over null PCMs, so
 // they run as fast as they are driven.
+#include "mci/SoundDevices.h"
 #include "support/AlsaTestConfig.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,12 @@ namespace {
         ASSERT_EQ(run("open new type waveaudio alias capture"), 0u);
         EXPECT_EQ(run("record capture"), MCIERR_WAVE_INPUTSUNSUITABLE);
         EXPECT_EQ(send("status capture mode").reply, "stopped");
+        EXPECT_FALSE(send("status capture error").reply.empty()) << "libasound's words for the missing card";
+        // A PCM that no configuration defines is named in libasound's own words, once.
+        setSoundDevice("nosuch");
+        EXPECT_EQ(run("record capture"), MCIERR_WAVE_INPUTSUNSUITABLE);
+        setSoundDevice("default");
+        EXPECT_EQ(send("status capture error").reply, "Unknown PCM nosuch");
         ASSERT_EQ(run("open " + quotePath(source.string()) + " type waveaudio alias voice1"), 0u);
         EXPECT_EQ(run("play voice1"), MCIERR_WAVE_OUTPUTSUNSUITABLE);
         EXPECT_EQ(send("status voice1 mode").reply, "stopped");

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -147,7 +148,15 @@ TEST_P(NameLength, SavedWhenTheFileSystemTakesItElseRefusedAndKept)
     const QString confirmation = prompts.messageBoxes.empty() ? QString() : prompts.messageBoxes.back().prompt;
     if (c.fits) {
         EXPECT_EQ(prompts.fileDialogs.size(), 1u);
-        EXPECT_EQ(confirmation, QStringLiteral("Recording saved as  ") + target);
+        // A long name is shortened in the middle so that the box fits the screen.
+        const QString intro = QStringLiteral("Recording saved as  ");
+        const QFontMetrics metrics(QApplication::font());
+        if (metrics.horizontalAdvance(target) <= tonvale::RecordingCycle::messagePathWidth)
+            EXPECT_EQ(confirmation, intro + target);
+        EXPECT_TRUE(confirmation.startsWith(intro + dir.path().left(5))) << confirmation.toStdString();
+        EXPECT_TRUE(confirmation.endsWith(c.fileName.right(3))) << confirmation.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(confirmation),
+            metrics.horizontalAdvance(intro) + tonvale::RecordingCycle::messagePathWidth);
         EXPECT_GT(QFileInfo(target).size(), 44);
         EXPECT_EQ(entries(dir.path()), QStringList { c.fileName }) << "nothing left beside it";
         return;

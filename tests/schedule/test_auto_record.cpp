@@ -210,19 +210,62 @@ TEST_F(AutoRecordTest, AStartThatCannotRecordIsToldAndUsesTheScheduleUp)
     EXPECT_EQ(module.gbAutoRecLast, tonvale::False);
 }
 
+// The message comes once the recording is over: a stop pressed while it is shown finds nothing
+// to save a second time.
 TEST_F(AutoRecordTest, ASaveThatFailsKeepsTheSoundInARescueFile)
 {
     armSoon();
     panel.Text8.setText(path(QStringLiteral("gone/AutoRec.wav")));
+    std::int16_t stateWhileShown = 0;
+    prompts.whileMessageBox = [&](const auto&) {
+        prompts.whileMessageBox = nullptr;
+        stateWhileShown = state.iRecordState;
+        cycle.Command2_Click();
+    };
     tickFor(8);
+    EXPECT_EQ(stateWhileShown, MainWindowState::Idle);
+    EXPECT_TRUE(prompts.fileDialogs.empty());
     EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
     EXPECT_EQ(module.gbAutoRecLast, tonvale::True);
     EXPECT_NE(module.gsAutoRecFile, panel.Text8.Text());
     EXPECT_EQ(framesOf(module.gsAutoRecFile), 3 * 44100);
+    EXPECT_EQ(host.Label6.Caption().section(u'\n', 1), QStringLiteral("(3.0 sec)"));
     ASSERT_EQ(prompts.messageBoxes.size(), 1u);
-    EXPECT_TRUE(prompts.messageBoxes[0].prompt.contains(panel.Text8.Text()));
-    EXPECT_TRUE(prompts.messageBoxes[0].prompt.contains(module.gsAutoRecFile));
+    const QString& told = prompts.messageBoxes[0].prompt;
+    EXPECT_TRUE(told.contains(panel.Text8.Text()));
+    EXPECT_TRUE(told.contains(QStringLiteral("\n\nNo such folder.\n\n"))) << "the reason in words";
+    EXPECT_TRUE(told.contains(module.gsAutoRecFile));
     QFile::remove(module.gsAutoRecFile);
+}
+
+// The saved name and its length under "Saved" fit the window's narrow label, which would wrap a
+// longer line under the copyright line.
+TEST_F(AutoRecordTest, TheSavedLengthFitsTheLabelInTheFirstFormThatFits)
+{
+    const QFontMetrics metrics(host.Label6.Font().toQFont());
+    const int width = host.scheduleLabelWidth();
+    EXPECT_EQ(tonvale::AutoRecordTriggers::savedLengthLine(3000, metrics, width), QStringLiteral("(3.0 sec)"));
+    EXPECT_EQ(tonvale::AutoRecordTriggers::savedLengthLine(3000, metrics, 1000), QStringLiteral("(3.0 sec)"));
+    EXPECT_EQ(tonvale::AutoRecordTriggers::savedLengthLine(3600000, metrics, 1), QStringLiteral("1:00:00"));
+    EXPECT_EQ(tonvale::AutoRecordTriggers::savedLengthLine(125000, metrics, 1), QStringLiteral("2:05"));
+    for (const double milliseconds : { 20000.0, 754300.0, 3600000.0, 9.5 * 3600000 }) {
+        const QString line = tonvale::AutoRecordTriggers::savedLengthLine(milliseconds, metrics, width);
+        EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+    }
+}
+
+TEST_F(AutoRecordTest, TheNextRecordingStartedByHandClearsTheSavedNote)
+{
+    armSoon();
+    startManualRecording();
+    EXPECT_EQ(host.Label5.Caption(), QStringLiteral("Record:")) << "the armed schedule is still announced";
+    prompts.answerFileDialog(std::unexpected(tv::forms::Error::Cancelled));
+    cycle.Command2_Click();
+    tickFor(8);
+    ASSERT_EQ(host.Label5.Caption(), QStringLiteral("Saved"));
+    startManualRecording();
+    EXPECT_EQ(host.Label5.Caption(), QString());
+    EXPECT_EQ(host.Label6.Caption(), QString());
 }
 
 TEST_F(AutoRecordTest, WhenNoFolderTakesItTheStopButtonStillCan)
