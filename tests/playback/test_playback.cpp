@@ -3,7 +3,7 @@
 // when something stops it (also a nested play release), and the two hidden stop commands.
 #include "playback/Playback.h"
 
-#include "PcmWav.h"
+#include "support/WavFiles.h"
 
 #include "forms/Form.h"
 #include "forms/Label.h"
@@ -29,7 +29,7 @@ void writeWav(const QString& path, std::uint32_t rate, std::uint32_t dataBytes)
     samples.reserve(qsizetype(dataBytes));
     for (std::uint32_t i = 0; i < dataBytes; ++i)
         samples.append(char(128 + ((i / 8) % 2 ? 40 : -40)));
-    const QByteArray bytes = pcmWav(rate, 1, 8, samples);
+    const QByteArray bytes = tonvale::test::pcmWav(rate, 1, 8, samples);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
