@@ -19,12 +19,23 @@ DesktopSession::DesktopSession(
 {
 }
 
-QDBusConnection DesktopSession::sessionBus(const QString& name)
+bool DesktopSession::sessionBusNamed()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const bool named = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
+    return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
         || (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")));
-    if (!named)
+}
+
+void DesktopSession::refuseBusOfOurOwn()
+{
+    // An address of no known kind: every connection fails at once.
+    if (!sessionBusNamed())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
+QDBusConnection DesktopSession::sessionBus(const QString& name)
+{
+    if (!sessionBusNamed())
         return QDBusConnection(QStringLiteral("tonvale-no-session-bus"));
     return name.isEmpty() ? QDBusConnection::sessionBus()
                           : QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
@@ -38,11 +49,6 @@ DesktopSession::~DesktopSession()
 
 void DesktopSession::beforeLoad()
 {
-    if (m_notifications.available()) {
-        m_module.notify
-            = [this](const QString& summary, const QString& body) { m_notifications.notify(summary, body); };
-        m_mp3Conversion.setNotify(m_module.notify);
-    }
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return;
     if (PortalShortcuts::offered(m_bus)) {
@@ -58,6 +64,11 @@ void DesktopSession::beforeLoad()
 
 void DesktopSession::afterShow(bool recordNow)
 {
+    if (m_notifications.available()) {
+        m_module.notify
+            = [this](const QString& summary, const QString& body) { m_notifications.notify(summary, body); };
+        m_mp3Conversion.setNotify(m_module.notify);
+    }
     m_remote.publish(m_bus);
     if (m_portal)
         m_portal->bind();

@@ -28,11 +28,19 @@ public:
     // starting a bus of its own would leave a daemon behind that nobody asked for. `name` is the
     // connection's name, "" for Qt's shared session connection.
     static QDBusConnection sessionBus(const QString& name = {});
+    // Whether the session names a bus, as above.
+    static bool sessionBusNamed();
+    // Before the application object exists: where the session names no bus, the bus library is
+    // told there is none, so that nothing in the process (Qt's accessibility bridge asks for the
+    // bus as the first control is made) starts one; the window would wait for it, and the bus
+    // would outlive the program.
+    static void refuseBusOfOurOwn();
 
     // Before the main window loads, so that the hot-key registration knows where the keys go.
     void beforeLoad();
-    // Once the window shows: takes the remote-control name (a second instance does not get it),
-    // binds the portal's shortcuts and, when asked, starts a recording.
+    // Once the window's first frame shows, as nothing here is seen in it: finds the notification
+    // server, takes the remote-control name (a second instance does not get it), binds the
+    // portal's shortcuts and, when asked, starts a recording.
     void afterShow(bool recordNow);
 
     // The portal's shortcuts, when this desktop's portal has them.

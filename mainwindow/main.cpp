@@ -1,9 +1,11 @@
-// The Tonvale program: the main window ShapedForm is loaded and shown, then recordings that an
-// earlier run left in the cache are offered; the program ends when the last form unloads, or on
+// The Tonvale program: the main window ShapedForm is loaded and shown; once its first frame is on
+// the screen the desktop session is joined and recordings that an earlier run left in the cache
+// are offered. The program ends when the last form unloads, or on
 // SIGTERM, SIGHUP or SIGINT with status 128 + the signal's number. What differs between the
 // shipped program and the test-only one lives behind ProgramSeam.
 #include "desktop/CommandLine.h"
 #include "desktop/DesktopSession.h"
+#include "mainwindow/FirstFrame.h"
 #include "mainwindow/LeftRecordingsOffer.h"
 #include "mainwindow/ProgramSeam.h"
 #include "mainwindow/ShapedForm.h"
@@ -15,7 +17,6 @@
 
 #include <QApplication>
 #include <QThread>
-#include <QTimer>
 #include <csignal>
 #include <cstdlib>
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     if (const auto status = commandLine.handle(argc, argv))
         return *status;
 
+    tonvale::DesktopSession::refuseBusOfOurOwn();
     tv::forms::prepareApplication();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tonvale"));
@@ -72,15 +74,17 @@ int main(int argc, char** argv)
         mainWindow.hotKeys, mainWindow.mp3Conversion);
     desktop.beforeLoad();
     mainWindow.Load();
+    tonvale::FirstFrame firstFrame(mainWindow);
     mainWindow.Show();
     seam->shown(mainWindow);
 
-    // Once the window shows and the hot keys are in place, from the running loop, so that the
-    // window is drawn behind the box.
+    // Nothing of this shows in the first frame, so the window maps and paints first. The hot keys
+    // are in place since the load step; the box for left recordings is drawn over the window.
     tonvale::LeftRecordingsOffer leftRecordings(
         mainWindow.state, mainWindow.module, mainWindow.CommonDialog1, tonvale::cacheFolderStore());
-    QTimer::singleShot(0, [&] { leftRecordings.offer(); });
-    desktop.afterShow(commandLine.recordAtStart());
+    const bool recordNow = commandLine.recordAtStart();
+    firstFrame.then([&] { desktop.afterShow(recordNow); });
+    firstFrame.then([&] { leftRecordings.offer(); });
 
     mainLoopLevel = 1;
     const int result = tv::forms::Form::runMessageLoop();

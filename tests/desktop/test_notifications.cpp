@@ -114,6 +114,7 @@ TEST_F(Notifications, WithoutAServerNothingIsSetUp)
 {
     SessionPieces pieces(client);
     pieces.session.beforeLoad();
+    pieces.session.afterShow(false);
     EXPECT_FALSE(bool(pieces.module.notify));
     installEncoder("exit 1\n");
     convert(pieces, QStringLiteral("take.wav"));
@@ -124,6 +125,7 @@ TEST_F(Notifications, TheRecorderNoticeReachesTheServer)
     startServer();
     SessionPieces pieces(client);
     pieces.session.beforeLoad();
+    pieces.session.afterShow(false);
     ASSERT_TRUE(bool(pieces.module.notify));
 
     pieces.module.notify(QStringLiteral("Recording saved"), QStringLiteral("/home/u/AutoRec.wav"));
@@ -152,6 +154,7 @@ TEST_P(EncoderOutcome, IsToldOnceTheEncoderEnds)
     startServer();
     SessionPieces pieces(client);
     pieces.session.beforeLoad();
+    pieces.session.afterShow(false);
     // The encoder waits for the test, so the release must have returned while it still runs.
     const QString go = QDir(folder.path()).filePath(QStringLiteral("go"));
     installEncoder("while [ ! -e '" + go.toUtf8() + "' ]; do sleep 0.02; done\n" + GetParam().script);

@@ -1,7 +1,7 @@
 // The main window on the offscreen platform: its start-up state, the unload step, the outline
 // (conversion table and membership), the press on the bare skin that starts a window move, what
-// assistive technology is told about the controls, and the sharper pictures for screens with
-// more device pixels.
+// assistive technology is told about the controls, the sharper pictures for screens with more
+// device pixels, and what each second of a recording repaints.
 #include "mainwindow/OutlineCoordinate.h"
 #include "mainwindow/ResourcePicture.h"
 #include "mainwindow/ShapedForm.h"
@@ -15,9 +15,11 @@
 #include "gdi/Gdi.h"
 #include "mci/Mci.h"
 #include "mci/SimulatedAudio.h"
+#include "system/Clock.h"
 #include "system/Window.h"
 
 #include <QAccessible>
+#include <QPaintEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -247,6 +249,65 @@ TEST_F(MainWindowTest, EveryControlReachesAssistiveTechnologyWithItsNameAndKind)
 
     record->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(form->state.iRecordState, MainWindowState::Recording);
+}
+
+namespace {
+
+// Every paint of the window and of its controls, in the window's coordinates.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* window)
+        : m_window(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~PaintWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    QRegion painted;
+    std::vector<QWidget*> widgets;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (event->type() == QEvent::Paint && widget && widget->window() == m_window) {
+            painted += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(m_window, QPoint()));
+            widgets.push_back(widget);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, EachSecondOfARecordingRepaintsTheCountAloneNotTheWindow)
+{
+    QDateTime clock = QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0));
+    tv::sys::Clock::setSource([&] { return clock; });
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->recording.Command1_Click();
+    ASSERT_EQ(form->state.iRecordState, MainWindowState::Recording);
+    QTest::qWait(50);
+
+    for (int second = 1; second <= 3; ++second) {
+        PaintWatch watch(form.get());
+        clock = clock.addSecs(1);
+        form->Timer1.Tick();
+        ASSERT_EQ(form->Label1.Caption(), QStringLiteral("%1 sec").arg(second));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !watch.painted.isEmpty(); }, 2000));
+        QTest::qWait(30);
+        SCOPED_TRACE(second);
+        EXPECT_EQ(watch.painted, QRegion(form->Label1.geometry()));
+        EXPECT_EQ(std::count(watch.widgets.begin(), watch.widgets.end(), form.get()), 1);
+        for (QWidget* widget : watch.widgets)
+            EXPECT_TRUE(widget == form.get() || widget == &form->Label1 || widget == &form->Label2)
+                << widget->metaObject()->className() << " at " << widget->x() << "," << widget->y();
+    }
+    tv::sys::Clock::setSource({});
 }
 
 TEST(SharpPictures, ComeFromTheCompanionDrawnAtTheLargestRatioNotAboveTheScreens)
