@@ -7,6 +7,7 @@
 #include "forms/PromptService.h"
 #include "schedule/Form2.h"
 #include "schedule/ScheduleHost.h"
+#include "support/QuietScheduleHost.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -96,19 +97,9 @@ TEST_F(RealDialogs, SaveDialogRefusesAQuotedNameAndSavesTheRecordingUnderTheNext
     EXPECT_GT(QFileInfo(path(QStringLiteral("hi.wav"))).size(), 44);
 }
 
-class NoMainWindow : public tonvale::ScheduleHost {
-public:
-    void setScheduleLabels(const QString&, const QString&) override { }
-    void setAlarmTimerEnabled(bool) override { }
-    void setStopTimerEnabled(bool) override { }
-    void showRecordButtonPicture(const QString&) override { }
-    void pressCommand3() override { }
-    void pressCommand4() override { }
-};
-
 TEST_F(RealDialogs, RecordPanelFileDialogRefusesAQuotedNameAndKeepsItsFile)
 {
-    NoMainWindow host;
+    tonvale::test::QuietScheduleHost host;
     tonvale::Form2 panel { module, host };
     const QString before = path(QStringLiteral("AutoRec.wav"));
     panel.Text8.setText(before);

@@ -4,6 +4,7 @@
 #include "recorder/AppModule.h"
 #include "schedule/Form2.h"
 #include "schedule/ScheduleHost.h"
+#include "support/QuietScheduleHost.h"
 
 #include "forms/Runtime.h"
 
@@ -25,16 +26,6 @@ public:
 
 namespace {
 
-class QuietHost : public tonvale::ScheduleHost {
-public:
-    void setScheduleLabels(const QString&, const QString&) override { }
-    void setAlarmTimerEnabled(bool) override { }
-    void setStopTimerEnabled(bool) override { }
-    void showRecordButtonPicture(const QString&) override { }
-    void pressCommand3() override { }
-    void pressCommand4() override { }
-};
-
 QApplication* makeApplication()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -48,7 +39,7 @@ QApplication* makeApplication()
 
 struct Panel {
     QApplication* application = makeApplication();
-    QuietHost host;
+    tonvale::test::QuietScheduleHost host;
     tonvale::AppModule module;
     tonvale::Form2 panel { module, host };
 };
