@@ -274,6 +274,18 @@ TEST_F(Installed, ProgramHoldsNoTestSwitch)
 
 // Both programs run side by side with every switch set: the test-only one writes its state file,
 // so the switches are in force; the installed one, given as long, writes none.
+// Whether the process has a handler of its own for `signalNumber` (the SigCgt mask in /proc).
+bool catchesSignal(pid_t pid, int signalNumber)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1;
+    return false;
+}
+
 TEST_F(Installed, ProgramIgnoresTheSwitchesInItsEnvironment)
 {
     QTemporaryDir home;
@@ -305,6 +317,11 @@ TEST_F(Installed, ProgramIgnoresTheSwitchesInItsEnvironment)
     EXPECT_EQ(shipped.state(), QProcess::Running);
 
     for (QProcess* process : { &shipped, &testable }) {
+        // Under load the program may not have reached its handler yet; a SIGTERM before it would
+        // end the process by the signal instead of the program's own clean exit.
+        waited.restart();
+        while (!catchesSignal(pid_t(process->processId()), SIGTERM) && waited.elapsed() < 20000)
+            QThread::msleep(20);
         ::kill(pid_t(process->processId()), SIGTERM);
         if (!process->waitForFinished(10000)) {
             process->kill();

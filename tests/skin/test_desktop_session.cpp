@@ -281,7 +281,7 @@ TEST_F(TonvaleSession, RecordSavePlayScheduleAndCloseByMouse)
     ASSERT_FALSE(normal.isNull());
     xdotool({ QStringLiteral("mousemove"), QString::number(cut.center().x()), QString::number(cut.center().y()),
         QStringLiteral("mousedown"), QStringLiteral("1") });
-    EXPECT_TRUE(eventually([&] { return screen().copy(cut) != normal; }, 5000)) << "no pressed picture on GlassCut";
+    EXPECT_TRUE(eventually([&] { return screen().copy(cut) != normal; })) << "no pressed picture on GlassCut";
     xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
 
     // The save dialog: type the name where the dialog puts the cursor, and confirm the message.
