@@ -61,7 +61,7 @@ ShapedForm::ShapedForm()
           [this] { return recordPanelFile(); })
     , hotKeys(module, Command1, Command2)
     , playback(state, module, Label1, Label2, [this] { return recordPanelFile(); })
-    , mp3Conversion(state, CommonDialog2, [this] { return hwnd(); })
+    , mp3Conversion(state.conversion, state.iWavState, CommonDialog2, [this] { return hwnd(); })
     , autoRecordTriggers(state, module, form2, *this)
     , skinButtons(state, SkinButtonSet { GlassCut, GlassPlay, GlassTime, GlassWav, GlassClose, GlassMin },
           SkinButtonForms { *this, form1, form2, Timer1, Timer2, Timer3 },

@@ -1,9 +1,11 @@
 // The variables of the main window that several subsystems share: the recording state, the last
-// manual save, the playback mode and the skin buttons' press states. The main window owns one
-// instance; the recording cycle, playback, the schedule and the skin buttons work on it.
+// manual save, the playback mode and the skin buttons' press states, and the MP3 conversion's own.
+// The main window owns one instance; the recording cycle, playback, the schedule and the skin
+// buttons work on it.
 #pragma once
 
 #include "AppModule.h"
+#include "playback/Mp3ConversionState.h"
 
 #include <QDateTime>
 #include <QString>
@@ -38,8 +40,7 @@ struct MainWindowState {
     std::int16_t iWavState { Released };
     std::int16_t iCutState { Released };
 
-    QString sWavFile;
-    QString sMp3File;
+    Mp3ConversionState conversion;
 };
 
 } // namespace tonvale

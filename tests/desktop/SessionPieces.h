@@ -73,7 +73,7 @@ struct SessionPieces {
     AppModule module;
     MainWindowState state;
     HotKeys hotKeys { module, Command1, Command2 };
-    Mp3Conversion mp3Conversion { state, CommonDialog2, [] { return tv::sys::HWND(0); } };
+    Mp3Conversion mp3Conversion { state.conversion, state.iWavState, CommonDialog2, [] { return tv::sys::HWND(0); } };
     DesktopSession session;
     int starts = 0;
     int stops = 0;

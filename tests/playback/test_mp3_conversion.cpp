@@ -3,6 +3,7 @@
 // encoder started with the WAV path and the cleared MP3 name as its two arguments (a stand-in
 // encoder that writes down its arguments, and the real lame).
 #include "playback/Mp3Conversion.h"
+#include "recorder/MainWindowState.h"
 
 #include "PcmWav.h"
 
@@ -108,7 +109,7 @@ protected:
     tv::forms::CommonDialog CommonDialog2 { &host };
     tv::forms::ScriptedPrompts prompts;
     MainWindowState state;
-    Mp3Conversion conversion { state, CommonDialog2, [] { return tv::sys::HWND(0); } };
+    Mp3Conversion conversion { state.conversion, state.iWavState, CommonDialog2, [] { return tv::sys::HWND(0); } };
 };
 
 } // namespace
@@ -160,8 +161,8 @@ TEST_F(Mp3ConversionTest, WithoutAnEncoderTheOldOutputIsClearedAndTheUserTold)
 
     release();
 
-    EXPECT_EQ(state.sWavFile, wav);
-    EXPECT_EQ(state.sMp3File, oldMp3);
+    EXPECT_EQ(state.conversion.sWavFile, wav);
+    EXPECT_EQ(state.conversion.sMp3File, oldMp3);
     EXPECT_FALSE(QFileInfo::exists(oldMp3));
     ASSERT_EQ(prompts.messageBoxes.size(), 1u);
     EXPECT_EQ(prompts.messageBoxes[0].prompt, QStringLiteral("File lame is required for mp3 conversion"));
