@@ -56,14 +56,15 @@ ShapedForm::ShapedForm()
     , CommonDialog1(this)
     , CommonDialog2(this)
     , form2(module, *this)
-    , recording(state, module,
+    , recording(state, state.buttons.iCutState, module,
           RecordingControls { PictureRecord, Label1, Label2, Label5, Label6, Timer1, Timer3, CommonDialog1 },
           [this] { return recordPanelFile(); })
     , hotKeys(module, Command1, Command2)
-    , playback(state, module, Label1, Label2, [this] { return recordPanelFile(); })
-    , mp3Conversion(state.conversion, state.iWavState, CommonDialog2, [this] { return hwnd(); })
+    , playback(state, state.buttons.iPlayState, module, Label1, Label2, [this] { return recordPanelFile(); })
+    , mp3Conversion(state.conversion, state.buttons.iWavState, CommonDialog2, [this] { return hwnd(); })
     , autoRecordTriggers(state, module, form2, *this)
-    , skinButtons(state, SkinButtonSet { GlassCut, GlassPlay, GlassTime, GlassWav, GlassClose, GlassMin },
+    , skinButtons(state, state.buttons,
+          SkinButtonSet { GlassCut, GlassPlay, GlassTime, GlassWav, GlassClose, GlassMin },
           SkinButtonForms { *this, form1, form2, Timer1, Timer2, Timer3 },
           SkinButtonActions { [this](auto b, auto s, auto x, auto y) { recording.GlassCut_MouseUp(b, s, x, y); },
               [this](auto b, auto s, auto x, auto y) { playback.GlassPlay_MouseUp(b, s, x, y); },

@@ -6,6 +6,7 @@
 
 #include "mainwindow/GlassPaneButton.h"
 #include "recorder/MainWindowState.h"
+#include "recorder/SkinButtonStates.h"
 
 #include "com/ComponentRegistry.h"
 #include "forms/Form.h"
@@ -46,7 +47,8 @@ class SkinButtons {
 public:
     static constexpr const char* storedFormResource = ":/res/FORMDATA/ShapedForm.frd";
 
-    SkinButtons(MainWindowState& state, SkinButtonSet buttons, SkinButtonForms forms, SkinButtonActions actions);
+    SkinButtons(MainWindowState& state, SkinButtonStates& states, SkinButtonSet buttons, SkinButtonForms forms,
+        SkinButtonActions actions);
 
     // Makes each button from its record in the stored form data, placed on form, and hands its
     // events to the handlers below. Returns what could not be made; such a button stays empty.

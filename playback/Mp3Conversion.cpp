@@ -1,6 +1,7 @@
 #include "playback/Mp3Conversion.h"
 
-#include "recorder/MainWindowState.h"
+#include "recorder/AppModule.h"
+#include "recorder/PressState.h"
 
 #include "forms/App.h"
 #include "forms/CommonDialog.h"
@@ -118,11 +119,11 @@ std::optional<QString> Mp3Conversion::encoderPath(const QString& applicationFold
 
 void Mp3Conversion::GlassWav_MouseUp(std::int16_t, std::int16_t, float, float)
 {
-    if (m_iWavState != MainWindowState::Pressed)
+    if (m_iWavState != Pressed)
         return;
     if (m_paintGlassWavNormal)
         m_paintGlassWavNormal();
-    m_iWavState = MainWindowState::Released;
+    m_iWavState = Released;
 
     m_dialog.setDialogTitle(QString::fromLatin1(dialogTitle));
     m_dialog.setFilter(QStringLiteral("Wav File (*.Wav)|*.Wav"));

@@ -24,9 +24,10 @@ namespace {
 
 } // namespace
 
-Playback::Playback(MainWindowState& state, AppModule& module, tv::forms::Label& Label1, tv::forms::Label& Label2,
-    std::function<QString()> recordPanelFile)
+Playback::Playback(MainWindowState& state, std::int16_t& iPlayState, AppModule& module, tv::forms::Label& Label1,
+    tv::forms::Label& Label2, std::function<QString()> recordPanelFile)
     : m_state(state)
+    , m_iPlayState(iPlayState)
     , m_module(module)
     , m_label1(Label1)
     , m_label2(Label2)
@@ -89,11 +90,11 @@ QString Playback::lastRecording() const
 
 void Playback::GlassPlay_MouseUp(std::int16_t, std::int16_t, float, float)
 {
-    if (m_state.iPlayState != MainWindowState::Pressed)
+    if (m_iPlayState != Pressed)
         return;
     if (m_paintGlassPlayNormal)
         m_paintGlassPlayNormal();
-    m_state.iPlayState = MainWindowState::Released;
+    m_iPlayState = Released;
 
     const QString file = lastRecording();
     // A name that cannot travel as one quoted token could change what the command does.

@@ -22,9 +22,9 @@ namespace tonvale {
 
 class Playback {
 public:
-    // recordPanelFile gives the record panel's Text8.
-    Playback(MainWindowState& state, AppModule& module, tv::forms::Label& Label1, tv::forms::Label& Label2,
-        std::function<QString()> recordPanelFile);
+    // iPlayState is GlassPlay's press state; recordPanelFile gives the record panel's Text8.
+    Playback(MainWindowState& state, std::int16_t& iPlayState, AppModule& module, tv::forms::Label& Label1,
+        tv::forms::Label& Label2, std::function<QString()> recordPanelFile);
     ~Playback();
 
     // Paints GlassPlay's normal picture; does nothing until the skin buttons exist.
@@ -48,6 +48,7 @@ private:
     void waitWhilePlaying();
 
     MainWindowState& m_state;
+    std::int16_t& m_iPlayState;
     AppModule& m_module;
     tv::forms::Label& m_label1;
     tv::forms::Label& m_label2;

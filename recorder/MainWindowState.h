@@ -1,11 +1,13 @@
 // The variables of the main window that several subsystems share: the recording state, the last
-// manual save, the playback mode and the skin buttons' press states, and the MP3 conversion's own.
+// manual save and the playback mode; the skin buttons' press states and the MP3 conversion's own.
 // The main window owns one instance; the recording cycle, playback, the schedule and the skin
 // buttons work on it.
 #pragma once
 
 #include "AppModule.h"
 #include "playback/Mp3ConversionState.h"
+#include "recorder/PressState.h"
+#include "recorder/SkinButtonStates.h"
 
 #include <QDateTime>
 #include <QString>
@@ -17,8 +19,6 @@ namespace tonvale {
 struct MainWindowState {
     static constexpr std::int16_t Idle = 1;
     static constexpr std::int16_t Recording = 2;
-    static constexpr std::int16_t Pressed = 2;
-    static constexpr std::int16_t Released = 0;
 
     std::int16_t iRecordState { Idle };
     Boolean bAutoRecording { False };
@@ -33,12 +33,7 @@ struct MainWindowState {
     // Last reply of the playback mode query; "playing" while a file plays.
     QString sPlayMode;
 
-    std::int16_t iCloseState { Released };
-    std::int16_t iMinState { Released };
-    std::int16_t iPlayState { Released };
-    std::int16_t iTimeState { Released };
-    std::int16_t iWavState { Released };
-    std::int16_t iCutState { Released };
+    SkinButtonStates buttons;
 
     Mp3ConversionState conversion;
 };

@@ -60,9 +60,10 @@ namespace {
 
 } // namespace
 
-RecordingCycle::RecordingCycle(
-    MainWindowState& state, AppModule& module, RecordingControls controls, std::function<QString()> recordPanelFile)
+RecordingCycle::RecordingCycle(MainWindowState& state, std::int16_t& iCutState, AppModule& module,
+    RecordingControls controls, std::function<QString()> recordPanelFile)
     : m_state(state)
+    , m_iCutState(iCutState)
     , m_module(module)
     , m_controls(controls)
     , m_recordPanelFile(std::move(recordPanelFile))
@@ -85,7 +86,7 @@ void RecordingCycle::PictureRecord_MouseDown(std::int16_t, std::int16_t, float, 
     if (m_state.iRecordState == MainWindowState::Recording)
         return;
     showRecordButton(QStringLiteral("recordbuttondown"));
-    m_state.iRecordButtonState = MainWindowState::Pressed;
+    m_state.iRecordButtonState = Pressed;
     m_controls.Label1.setCaption(QString());
     m_controls.Label2.setCaption(QString());
     sendPlaybackCommand(m_state, "stop voice1");
@@ -98,10 +99,10 @@ void RecordingCycle::PictureRecord_MouseMove(std::int16_t Button, std::int16_t, 
         return;
     if (insideRecordButton(X, Y)) {
         showRecordButton(QStringLiteral("recordbuttondown"));
-        m_state.iRecordButtonState = MainWindowState::Pressed;
+        m_state.iRecordButtonState = Pressed;
     } else {
         showRecordButton(QStringLiteral("recordbuttonup"));
-        m_state.iRecordButtonState = MainWindowState::Released;
+        m_state.iRecordButtonState = Released;
     }
 }
 
@@ -109,7 +110,7 @@ void RecordingCycle::PictureRecord_MouseUp(std::int16_t, std::int16_t, float, fl
 {
     if (m_state.iRecordState == MainWindowState::Recording)
         return;
-    if (m_state.iRecordButtonState == MainWindowState::Pressed)
+    if (m_state.iRecordButtonState == Pressed)
         startSequence(true);
 }
 
@@ -131,7 +132,7 @@ bool RecordingCycle::startSequence(bool fromRecordButton)
 {
     if (refuseStartWhileSaving()) {
         if (fromRecordButton) {
-            m_state.iRecordButtonState = MainWindowState::Released;
+            m_state.iRecordButtonState = Released;
             showRecordButton(QStringLiteral("recordbuttonup"));
         }
         return false;
@@ -139,7 +140,7 @@ bool RecordingCycle::startSequence(bool fromRecordButton)
     showRecordButton(QStringLiteral("recordbuttonrecording"));
     const std::uint32_t error = startCapture(m_state);
     if (fromRecordButton)
-        m_state.iRecordButtonState = MainWindowState::Released;
+        m_state.iRecordButtonState = Released;
     if (error != 0) {
         // Counting seconds over a device that does not record would lose the user's sound.
         showRecordButton(QStringLiteral("recordbuttonup"));
@@ -253,7 +254,7 @@ void RecordingCycle::GlassCut_MouseUp(std::int16_t, std::int16_t, float, float)
 
 void RecordingCycle::stopAndSave(bool fromGlassCut)
 {
-    const bool cutPressed = !fromGlassCut || m_state.iCutState == MainWindowState::Pressed;
+    const bool cutPressed = !fromGlassCut || m_iCutState == Pressed;
     if (m_state.iRecordState == MainWindowState::Recording && m_state.bAutoRecording == False && cutPressed)
         stopManual(fromGlassCut, false);
     // The manual branch has set the state to idle, so at most one branch runs.
@@ -267,7 +268,7 @@ void RecordingCycle::stopManual(bool fromGlassCut, bool knownEarly)
         m_paintGlassCutNormal();
     showRecordButton(QStringLiteral("recordbuttonup"));
     if (fromGlassCut)
-        m_state.iCutState = MainWindowState::Released;
+        m_iCutState = Released;
     m_state.iRecordState = MainWindowState::Idle;
     m_controls.Timer1.setEnabled(false);
     const std::optional<EarlyStop> early = stopCapture(knownEarly);
@@ -345,7 +346,7 @@ void RecordingCycle::stopScheduled(bool fromGlassCut, bool knownEarly)
         m_paintGlassCutNormal();
     showRecordButton(QStringLiteral("recordbuttonup"));
     if (fromGlassCut)
-        m_state.iCutState = MainWindowState::Released;
+        m_iCutState = Released;
     m_controls.Timer3.setEnabled(false);
     m_state.bAutoRecording = False;
     const std::optional<EarlyStop> early = stopCapture(knownEarly);

@@ -36,8 +36,9 @@ struct RecordingControls {
 
 class RecordingCycle {
 public:
-    // recordPanelFile gives the record panel's Text8, the target of a scheduled recording.
-    RecordingCycle(MainWindowState& state, AppModule& module, RecordingControls controls,
+    // iCutState is GlassCut's press state; recordPanelFile gives the record panel's Text8, the
+    // target of a scheduled recording.
+    RecordingCycle(MainWindowState& state, std::int16_t& iCutState, AppModule& module, RecordingControls controls,
         std::function<QString()> recordPanelFile);
 
     // Paints GlassCut's normal picture; does nothing until the skin buttons exist.
@@ -101,6 +102,7 @@ private:
     void message(SaveStep step, const QString& text, std::int32_t style);
 
     MainWindowState& m_state;
+    std::int16_t& m_iCutState;
     AppModule& m_module;
     RecordingControls m_controls;
     std::function<QString()> m_recordPanelFile;

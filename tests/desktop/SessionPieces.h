@@ -72,8 +72,9 @@ struct SessionPieces {
     tv::forms::ScriptedPrompts prompts;
     AppModule module;
     MainWindowState state;
+    SkinButtonStates buttons;
     HotKeys hotKeys { module, Command1, Command2 };
-    Mp3Conversion mp3Conversion { state.conversion, state.iWavState, CommonDialog2, [] { return tv::sys::HWND(0); } };
+    Mp3Conversion mp3Conversion { state.conversion, buttons.iWavState, CommonDialog2, [] { return tv::sys::HWND(0); } };
     DesktopSession session;
     int starts = 0;
     int stops = 0;

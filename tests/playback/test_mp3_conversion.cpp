@@ -84,7 +84,7 @@ protected:
 
     void release()
     {
-        state.iWavState = MainWindowState::Pressed;
+        buttons.iWavState = tonvale::Pressed;
         conversion.GlassWav_MouseUp(1, 0, 400, 400);
     }
 
@@ -109,7 +109,8 @@ protected:
     tv::forms::CommonDialog CommonDialog2 { &host };
     tv::forms::ScriptedPrompts prompts;
     MainWindowState state;
-    Mp3Conversion conversion { state.conversion, state.iWavState, CommonDialog2, [] { return tv::sys::HWND(0); } };
+    tonvale::SkinButtonStates buttons;
+    Mp3Conversion conversion { state.conversion, buttons.iWavState, CommonDialog2, [] { return tv::sys::HWND(0); } };
 };
 
 } // namespace
@@ -149,7 +150,7 @@ TEST_F(Mp3ConversionTest, CancelOrAMissingFileDoesNothing)
     EXPECT_TRUE(prompts.messageBoxes.empty());
     EXPECT_TRUE(QFileInfo::exists(oldMp3));
     EXPECT_FALSE(QFileInfo::exists(record));
-    EXPECT_EQ(state.iWavState, MainWindowState::Released);
+    EXPECT_EQ(buttons.iWavState, tonvale::Released);
 }
 
 TEST_F(Mp3ConversionTest, WithoutAnEncoderTheOldOutputIsClearedAndTheUserTold)

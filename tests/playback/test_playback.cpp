@@ -58,7 +58,7 @@ protected:
 
     void release()
     {
-        state.iPlayState = MainWindowState::Pressed;
+        buttons.iPlayState = tonvale::Pressed;
         playback.GlassPlay_MouseUp(1, 0, 400, 400);
     }
 
@@ -70,9 +70,10 @@ protected:
     tv::forms::Label Label1 { &host };
     tv::forms::Label Label2 { &host };
     MainWindowState state;
+    tonvale::SkinButtonStates buttons;
     tonvale::AppModule module;
     QString panelFile;
-    Playback playback { state, module, Label1, Label2, [this] { return panelFile; } };
+    Playback playback { state, buttons.iPlayState, module, Label1, Label2, [this] { return panelFile; } };
 };
 
 } // namespace
@@ -109,7 +110,7 @@ TEST_F(PlaybackTest, PlaysTheLastManualSaveWithItsLengthAndSize)
     release();
 
     EXPECT_EQ(normalPaints, 1);
-    EXPECT_EQ(state.iPlayState, MainWindowState::Released);
+    EXPECT_EQ(buttons.iPlayState, tonvale::Released);
     EXPECT_EQ(Label1.Caption(), QStringLiteral("2.5 sec"));
     EXPECT_EQ(Label2.Caption(), QStringLiteral("19.5 KB"));
     EXPECT_EQ(Label1.Left(), 10);
@@ -151,7 +152,7 @@ TEST_F(PlaybackTest, NothingPlaysWithoutAnExistingLastRecording)
         release();
         EXPECT_TRUE(audio->commands().empty());
         EXPECT_EQ(Label1.Caption(), QStringLiteral("kept 1"));
-        EXPECT_EQ(state.iPlayState, MainWindowState::Released);
+        EXPECT_EQ(buttons.iPlayState, tonvale::Released);
     }
 }
 

@@ -58,10 +58,11 @@ TEST(PlaybackSound, PlayedFileArrivesByteExactAtTheSinkWithItsLengthAndSize)
     host.setScaleMode(tv::forms::vbPixels);
     tv::forms::Label Label1(&host), Label2(&host);
     MainWindowState state;
+    tonvale::SkinButtonStates buttons;
     tonvale::AppModule module;
-    tonvale::Playback playback(state, module, Label1, Label2, [] { return QString(); });
+    tonvale::Playback playback(state, buttons.iPlayState, module, Label1, Label2, [] { return QString(); });
     state.sLastSaveFile = take;
-    state.iPlayState = MainWindowState::Pressed;
+    buttons.iPlayState = tonvale::Pressed;
 
     // The wait sleeps until an event; had the end of the playback not woken it, this would.
     bool woken = false;

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ManualEarlyStop,
         ManualNoticeCase { "ByTheStopCommand", [](RecorderFixture& f) { f.cycle.Command2_Click(); } },
         ManualNoticeCase { "ByGlassCut",
             [](RecorderFixture& f) {
-                f.state.iCutState = MainWindowState::Pressed;
+                f.buttons.iCutState = tonvale::Pressed;
                 f.cycle.GlassCut_MouseUp(1, 0, 100, 100);
             } }),
     [](const auto& info) { return std::string(info.param.name); });

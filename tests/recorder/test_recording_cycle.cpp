@@ -56,7 +56,7 @@ TEST_P(RecordButton, PressMoveRelease)
         }
     }
     EXPECT_EQ(recordButtonPicture(), QString::fromLatin1(c.picture));
-    EXPECT_EQ(state.iRecordButtonState, MainWindowState::Released);
+    EXPECT_EQ(state.iRecordButtonState, tonvale::Released);
     EXPECT_EQ(state.iRecordState, c.startsRecording ? MainWindowState::Recording : MainWindowState::Idle);
     EXPECT_EQ(Timer1.Enabled(), c.startsRecording);
     std::vector<std::string> expected { "stop voice1", "close voice1" };
@@ -262,7 +262,7 @@ TEST_P(StartFailure, IsReportedAndStaysIdle)
     EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
     EXPECT_FALSE(Timer1.Enabled());
     EXPECT_EQ(recordButtonPicture(), QStringLiteral("recordbuttonup"));
-    EXPECT_EQ(state.iRecordButtonState, MainWindowState::Released);
+    EXPECT_EQ(state.iRecordButtonState, tonvale::Released);
     ASSERT_EQ(prompts.messageBoxes.size(), 1u);
     EXPECT_TRUE(prompts.messageBoxes[0].prompt.startsWith(QStringLiteral("No recording was started")));
     EXPECT_EQ(prompts.messageBoxes[0].title, QStringLiteral("Tonvale"));
@@ -307,11 +307,11 @@ TEST_F(RecorderFixture, GlassCutActsOnlyWhenItsPressWasHeld)
 
     int normalPaints = 0;
     cycle.setGlassCutNormalPainter([&] { ++normalPaints; });
-    state.iCutState = MainWindowState::Pressed;
+    buttons.iCutState = tonvale::Pressed;
     prompts.answerFileDialog(std::unexpected(FormsError::Cancelled));
     cycle.GlassCut_MouseUp(2, 0, 400, 400);
     EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
-    EXPECT_EQ(state.iCutState, MainWindowState::Released);
+    EXPECT_EQ(buttons.iCutState, tonvale::Released);
     EXPECT_EQ(normalPaints, 1);
 }
 
