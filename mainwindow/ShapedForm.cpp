@@ -56,14 +56,15 @@ ShapedForm::ShapedForm()
     , CommonDialog1(this)
     , CommonDialog2(this)
     , form2(module, *this)
-    , recording(state, state.buttons.iCutState, module,
+    , recording(state, state.replies, state.buttons.iCutState, module,
           RecordingControls { PictureRecord, Label1, Label2, Label5, Label6, Timer1, Timer3, CommonDialog1 },
           [this] { return recordPanelFile(); })
     , hotKeys(module, Command1, Command2)
-    , playback(state, state.buttons.iPlayState, module, Label1, Label2, [this] { return recordPanelFile(); })
+    , playback(
+          state, state.replies, state.buttons.iPlayState, module, Label1, Label2, [this] { return recordPanelFile(); })
     , mp3Conversion(state.conversion, state.buttons.iWavState, CommonDialog2, [this] { return hwnd(); })
-    , autoRecordTriggers(state, module, form2, *this)
-    , skinButtons(state, state.buttons,
+    , autoRecordTriggers(state, state.replies, module, form2, *this)
+    , skinButtons(state, state.replies, state.buttons,
           SkinButtonSet { GlassCut, GlassPlay, GlassTime, GlassWav, GlassClose, GlassMin },
           SkinButtonForms { *this, form1, form2, Timer1, Timer2, Timer3 },
           SkinButtonActions { [this](auto b, auto s, auto x, auto y) { recording.GlassCut_MouseUp(b, s, x, y); },
@@ -205,18 +206,18 @@ void ShapedForm::endKeepingRecording()
     Timer2.setEnabled(false);
     Timer3.setEnabled(false);
     if (state.iRecordState == MainWindowState::Recording) {
-        sendRecordingCommand(state, "stop capture");
+        sendRecordingCommand(state.replies, "stop capture");
         state.iRecordState = MainWindowState::Idle;
     }
-    sendPlaybackCommand(state, "stop voice1");
-    sendPlaybackCommand(state, "close voice1");
+    sendPlaybackCommand(state.replies, "stop voice1");
+    sendPlaybackCommand(state.replies, "close voice1");
     skinButtons.unloadEveryForm();
 }
 
 void ShapedForm::Form_Unload(std::int16_t&)
 {
-    sendPlaybackCommand(state, "stop voice1");
-    sendPlaybackCommand(state, "close voice1");
+    sendPlaybackCommand(state.replies, "stop voice1");
+    sendPlaybackCommand(state.replies, "close voice1");
     hotKeys.unregisterHotKeys(hwnd());
 }
 

@@ -21,9 +21,10 @@ namespace {
 
 } // namespace
 
-SkinButtons::SkinButtons(MainWindowState& state, SkinButtonStates& states, SkinButtonSet buttons, SkinButtonForms forms,
-    SkinButtonActions actions)
+SkinButtons::SkinButtons(MainWindowState& state, MciReplies& replies, SkinButtonStates& states, SkinButtonSet buttons,
+    SkinButtonForms forms, SkinButtonActions actions)
     : m_state(state)
+    , m_replies(replies)
     , m_buttons(buttons)
     , m_forms(forms)
     , m_actions(std::move(actions))
@@ -193,8 +194,8 @@ void SkinButtons::closeProgram()
     m_forms.Timer2.setEnabled(false);
     m_forms.Timer3.setEnabled(false);
     if (m_state.iRecordState == MainWindowState::Recording) {
-        sendRecordingCommand(m_state, "stop capture");
-        sendRecordingCommand(m_state, "close capture");
+        sendRecordingCommand(m_replies, "stop capture");
+        sendRecordingCommand(m_replies, "close capture");
     }
     unloadEveryForm();
 }

@@ -6,6 +6,7 @@
 
 #include "mainwindow/GlassPaneButton.h"
 #include "recorder/MainWindowState.h"
+#include "recorder/MciReplies.h"
 #include "recorder/SkinButtonStates.h"
 
 #include "com/ComponentRegistry.h"
@@ -47,8 +48,8 @@ class SkinButtons {
 public:
     static constexpr const char* storedFormResource = ":/res/FORMDATA/ShapedForm.frd";
 
-    SkinButtons(MainWindowState& state, SkinButtonStates& states, SkinButtonSet buttons, SkinButtonForms forms,
-        SkinButtonActions actions);
+    SkinButtons(MainWindowState& state, MciReplies& replies, SkinButtonStates& states, SkinButtonSet buttons,
+        SkinButtonForms forms, SkinButtonActions actions);
 
     // Makes each button from its record in the stored form data, placed on form, and hands its
     // events to the handlers below. Returns what could not be made; such a button stays empty.
@@ -108,6 +109,7 @@ private:
     bool release(const SkinButton& skin);
 
     MainWindowState& m_state;
+    MciReplies& m_replies;
     SkinButtonSet m_buttons;
     SkinButtonForms m_forms;
     SkinButtonActions m_actions;

@@ -24,9 +24,10 @@ namespace {
 
 } // namespace
 
-Playback::Playback(MainWindowState& state, std::int16_t& iPlayState, AppModule& module, tv::forms::Label& Label1,
-    tv::forms::Label& Label2, std::function<QString()> recordPanelFile)
+Playback::Playback(MainWindowState& state, MciReplies& replies, std::int16_t& iPlayState, AppModule& module,
+    tv::forms::Label& Label1, tv::forms::Label& Label2, std::function<QString()> recordPanelFile)
     : m_state(state)
+    , m_replies(replies)
     , m_iPlayState(iPlayState)
     , m_module(module)
     , m_label1(Label1)
@@ -101,18 +102,18 @@ void Playback::GlassPlay_MouseUp(std::int16_t, std::int16_t, float, float)
     if (file.isEmpty() || !isQuotable(file))
         return;
 
-    sendPlaybackCommand(m_state, "open " + quotedPath(file) + " type waveaudio alias voice1");
-    sendPlaybackCommand(m_state, "set voice1 time format ms");
+    sendPlaybackCommand(m_replies, "open " + quotedPath(file) + " type waveaudio alias voice1");
+    sendPlaybackCommand(m_replies, "set voice1 time format ms");
     const QString milliseconds = sendQuery("status voice1 length", lengthReplySize);
     m_label1.setLeft(10);
     m_label1.setCaption(lengthCaption(leadingNumber(milliseconds)));
-    sendPlaybackCommand(m_state, "set voice1 time format bytes");
+    sendPlaybackCommand(m_replies, "set voice1 time format bytes");
     const QString bytes = sendQuery("status voice1 length", lengthReplySize);
     m_label2.setLeft(10);
     m_label2.setCaption(sizeCaption(leadingNumber(bytes)));
-    sendPlaybackCommand(m_state, "play voice1");
+    sendPlaybackCommand(m_replies, "play voice1");
     waitWhilePlaying();
-    sendPlaybackCommand(m_state, "close voice1");
+    sendPlaybackCommand(m_replies, "close voice1");
 }
 
 void Playback::waitWhilePlaying()
@@ -137,7 +138,7 @@ bool Playback::IsWavePlaying(const QString& sAlias)
     std::array<char, modeReplySize + 1> reply {};
     std::fill(reply.begin(), reply.end() - 1, ' ');
     const std::string command = "status " + sAlias.toStdString() + " mode";
-    m_state.sMciResult = QString::number(tv::mci::mciSendString(command, reply.data(), modeReplySize));
+    m_replies.sMciResult = QString::number(tv::mci::mciSendString(command, reply.data(), modeReplySize));
     const auto end = std::find(reply.begin(), reply.begin() + modeReplySize, '\0');
     m_state.sPlayMode = QString::fromLocal8Bit(reply.data(), end - reply.begin());
     return m_state.sPlayMode == QLatin1String("playing");
@@ -147,8 +148,8 @@ void Playback::Command3_Click()
 {
     if (m_state.sPlayMode != QLatin1String("playing"))
         return;
-    sendPlaybackCommand(m_state, "stop voice1");
-    sendPlaybackCommand(m_state, "close voice1");
+    sendPlaybackCommand(m_replies, "stop voice1");
+    sendPlaybackCommand(m_replies, "close voice1");
 }
 
 void Playback::Command4_Click()
@@ -156,8 +157,8 @@ void Playback::Command4_Click()
     const QString panelFile = m_recordPanelFile ? m_recordPanelFile() : QString();
     if (m_state.sLastSaveFile.toUpper() != panelFile.toUpper() || m_state.sPlayMode != QLatin1String("playing"))
         return;
-    sendPlaybackCommand(m_state, "stop voice1");
-    sendPlaybackCommand(m_state, "close voice1");
+    sendPlaybackCommand(m_replies, "stop voice1");
+    sendPlaybackCommand(m_replies, "close voice1");
 }
 
 } // namespace tonvale

@@ -6,6 +6,7 @@
 
 #include "recorder/AppModule.h"
 #include "recorder/MainWindowState.h"
+#include "recorder/MciReplies.h"
 
 #include <QString>
 #include <cstdint>
@@ -23,8 +24,8 @@ namespace tonvale {
 class Playback {
 public:
     // iPlayState is GlassPlay's press state; recordPanelFile gives the record panel's Text8.
-    Playback(MainWindowState& state, std::int16_t& iPlayState, AppModule& module, tv::forms::Label& Label1,
-        tv::forms::Label& Label2, std::function<QString()> recordPanelFile);
+    Playback(MainWindowState& state, MciReplies& replies, std::int16_t& iPlayState, AppModule& module,
+        tv::forms::Label& Label1, tv::forms::Label& Label2, std::function<QString()> recordPanelFile);
     ~Playback();
 
     // Paints GlassPlay's normal picture; does nothing until the skin buttons exist.
@@ -48,6 +49,7 @@ private:
     void waitWhilePlaying();
 
     MainWindowState& m_state;
+    MciReplies& m_replies;
     std::int16_t& m_iPlayState;
     AppModule& m_module;
     tv::forms::Label& m_label1;

@@ -1,11 +1,13 @@
 // The variables of the main window that several subsystems share: the recording state, the last
-// manual save and the playback mode; the skin buttons' press states and the MP3 conversion's own.
+// manual save and the playback mode; the sound commands' replies, the skin buttons' press states
+// and the MP3 conversion's own.
 // The main window owns one instance; the recording cycle, playback, the schedule and the skin
 // buttons work on it.
 #pragma once
 
 #include "AppModule.h"
 #include "playback/Mp3ConversionState.h"
+#include "recorder/MciReplies.h"
 #include "recorder/PressState.h"
 #include "recorder/SkinButtonStates.h"
 
@@ -27,9 +29,7 @@ struct MainWindowState {
     std::int32_t lElapsedSeconds { 0 };
     QString sLastSaveFile;
 
-    // Reply buffer of the recording commands, and the last playback command's result as text.
-    std::array<char, 1024> sMciBuffer {};
-    QString sMciResult;
+    MciReplies replies;
     // Last reply of the playback mode query; "playing" while a file plays.
     QString sPlayMode;
 

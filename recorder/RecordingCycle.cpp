@@ -60,9 +60,10 @@ namespace {
 
 } // namespace
 
-RecordingCycle::RecordingCycle(MainWindowState& state, std::int16_t& iCutState, AppModule& module,
+RecordingCycle::RecordingCycle(MainWindowState& state, MciReplies& replies, std::int16_t& iCutState, AppModule& module,
     RecordingControls controls, std::function<QString()> recordPanelFile)
     : m_state(state)
+    , m_replies(replies)
     , m_iCutState(iCutState)
     , m_module(module)
     , m_controls(controls)
@@ -89,8 +90,8 @@ void RecordingCycle::PictureRecord_MouseDown(std::int16_t, std::int16_t, float, 
     m_state.iRecordButtonState = Pressed;
     m_controls.Label1.setCaption(QString());
     m_controls.Label2.setCaption(QString());
-    sendPlaybackCommand(m_state, "stop voice1");
-    sendPlaybackCommand(m_state, "close voice1");
+    sendPlaybackCommand(m_replies, "stop voice1");
+    sendPlaybackCommand(m_replies, "close voice1");
 }
 
 void RecordingCycle::PictureRecord_MouseMove(std::int16_t Button, std::int16_t, float X, float Y)
@@ -117,8 +118,8 @@ void RecordingCycle::PictureRecord_MouseUp(std::int16_t, std::int16_t, float, fl
 void RecordingCycle::Command1_Click()
 {
     if (m_state.sPlayMode == QLatin1String("playing")) {
-        sendPlaybackCommand(m_state, "stop voice1");
-        sendPlaybackCommand(m_state, "close voice1");
+        sendPlaybackCommand(m_replies, "stop voice1");
+        sendPlaybackCommand(m_replies, "close voice1");
         m_controls.Label1.setCaption(QString());
         m_controls.Label2.setCaption(QString());
         return;
@@ -138,7 +139,7 @@ bool RecordingCycle::startSequence(bool fromRecordButton)
         return false;
     }
     showRecordButton(QStringLiteral("recordbuttonrecording"));
-    const std::uint32_t error = startCapture(m_state);
+    const std::uint32_t error = startCapture(m_replies);
     if (fromRecordButton)
         m_state.iRecordButtonState = Released;
     if (error != 0) {
@@ -224,7 +225,7 @@ void RecordingCycle::reportEarlyStop()
 std::optional<RecordingCycle::EarlyStop> RecordingCycle::stopCapture(bool knownEarly)
 {
     // The stop fails when the input had failed (or its file could not grow) before it.
-    const std::uint32_t stopped = sendRecordingCommand(m_state, "stop capture");
+    const std::uint32_t stopped = sendRecordingCommand(m_replies, "stop capture");
     if (!knownEarly && stopped == 0)
         return std::nullopt;
     const std::int64_t ms = sendQuery("status capture length", 255).toLongLong();
@@ -296,7 +297,7 @@ void RecordingCycle::saveThroughDialog(const std::optional<EarlyStop>& early)
         m_saveStep = SaveStep::None;
         if (!chose) {
             // Discarded before saying so, so that the message describes what really is.
-            sendRecordingCommand(m_state, "close capture");
+            sendRecordingCommand(m_replies, "close capture");
             message(SaveStep::DiscardedMessage, QStringLiteral("Recording Not Saved"), vbExclamation);
             return;
         }
@@ -304,7 +305,7 @@ void RecordingCycle::saveThroughDialog(const std::optional<EarlyStop>& early)
         if (!saveCapture(chosen, QStringLiteral("The recording could not be saved as  %1").arg(shownPath(chosen))))
             continue;
         // Confirmed only once the file is really written.
-        sendRecordingCommand(m_state, "close capture");
+        sendRecordingCommand(m_replies, "close capture");
         m_module.gbAutoRecLast = False;
         m_state.sLastSaveFile = chosen;
         QString confirmation = QStringLiteral("Recording saved as  ") + chosen;
@@ -326,7 +327,7 @@ bool RecordingCycle::saveCapture(const QString& path, const QString& failureIntr
             vbExclamation);
         return false;
     }
-    const std::uint32_t error = saveCaptureAs(m_state, path);
+    const std::uint32_t error = saveCaptureAs(m_replies, path);
     if (error != 0) {
         message(SaveStep::FailureMessage,
             failureIntro + QStringLiteral("\n\n") + failureReason(error)
@@ -353,15 +354,15 @@ void RecordingCycle::stopScheduled(bool fromGlassCut, bool knownEarly)
     if (early)
         notifyEarlyStop(*early);
     if (m_state.sPlayMode == QLatin1String("playing")) {
-        sendPlaybackCommand(m_state, "stop voice1");
-        sendPlaybackCommand(m_state, "close voice1");
+        sendPlaybackCommand(m_replies, "stop voice1");
+        sendPlaybackCommand(m_replies, "close voice1");
     }
     m_module.gsAutoRecFile = m_recordPanelFile ? m_recordPanelFile() : QString();
     // Nobody may be there to answer a message, so the file is written before anything is said.
     const bool saved = saveCapture(m_module.gsAutoRecFile,
         QStringLiteral("The scheduled recording could not be saved as  %1").arg(shownPath(m_module.gsAutoRecFile)));
     if (saved)
-        sendRecordingCommand(m_state, "close capture");
+        sendRecordingCommand(m_replies, "close capture");
     m_state.iRecordState = MainWindowState::Idle;
     if (saved) {
         m_module.gbAutoRecLast = True;

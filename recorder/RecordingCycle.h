@@ -7,6 +7,7 @@
 
 #include "recorder/AppModule.h"
 #include "recorder/MainWindowState.h"
+#include "recorder/MciReplies.h"
 
 #include <QString>
 #include <cstdint>
@@ -38,8 +39,8 @@ class RecordingCycle {
 public:
     // iCutState is GlassCut's press state; recordPanelFile gives the record panel's Text8, the
     // target of a scheduled recording.
-    RecordingCycle(MainWindowState& state, std::int16_t& iCutState, AppModule& module, RecordingControls controls,
-        std::function<QString()> recordPanelFile);
+    RecordingCycle(MainWindowState& state, MciReplies& replies, std::int16_t& iCutState, AppModule& module,
+        RecordingControls controls, std::function<QString()> recordPanelFile);
 
     // Paints GlassCut's normal picture; does nothing until the skin buttons exist.
     void setGlassCutNormalPainter(std::function<void()> paint);
@@ -102,6 +103,7 @@ private:
     void message(SaveStep step, const QString& text, std::int32_t style);
 
     MainWindowState& m_state;
+    MciReplies& m_replies;
     std::int16_t& m_iCutState;
     AppModule& m_module;
     RecordingControls m_controls;

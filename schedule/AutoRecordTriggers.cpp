@@ -22,8 +22,10 @@ namespace tonvale {
 
 using namespace tv::forms;
 
-AutoRecordTriggers::AutoRecordTriggers(MainWindowState& state, AppModule& module, Form2& panel, ScheduleHost& host)
+AutoRecordTriggers::AutoRecordTriggers(
+    MainWindowState& state, MciReplies& replies, AppModule& module, Form2& panel, ScheduleHost& host)
     : m_state(state)
+    , m_replies(replies)
     , m_module(module)
     , m_panel(panel)
     , m_host(host)
@@ -48,7 +50,7 @@ void AutoRecordTriggers::Timer2_Timer()
     }
 
     m_host.showRecordButtonPicture(QStringLiteral("recordbuttonrecording"));
-    if (const std::uint32_t error = startCapture(m_state); error != 0) {
+    if (const std::uint32_t error = startCapture(m_replies); error != 0) {
         // Told like a manual start that fails; the schedule is used up.
         m_host.showRecordButtonPicture(QStringLiteral("recordbuttonup"));
         m_host.setScheduleLabels(QString(), QString());
@@ -79,15 +81,15 @@ void AutoRecordTriggers::finishAutomaticRecording()
     m_state.bAutoRecording = False;
     m_host.showRecordButtonPicture(QStringLiteral("recordbuttonup"));
     if (m_state.sPlayMode == QLatin1String("playing")) {
-        sendPlaybackCommand(m_state, "stop voice1");
-        sendPlaybackCommand(m_state, "close voice1");
+        sendPlaybackCommand(m_replies, "stop voice1");
+        sendPlaybackCommand(m_replies, "close voice1");
     }
-    const std::optional<EarlyStop> early = stopCaptureNoticingEarlyStop(m_state);
+    const std::optional<EarlyStop> early = stopCaptureNoticingEarlyStop(m_replies);
     m_module.gsAutoRecFile = m_panel.Text8.Text();
     if (!saveAutomaticRecording())
         return;
     const double milliseconds = capturedMilliseconds();
-    sendRecordingCommand(m_state, "close capture");
+    sendRecordingCommand(m_replies, "close capture");
     m_state.iRecordState = MainWindowState::Idle;
     m_module.gbAutoRecLast = True;
     tellSaved(milliseconds, early);
@@ -129,7 +131,7 @@ QString AutoRecordTriggers::rescueFileName(const QString& folder, const QDateTim
 bool AutoRecordTriggers::saveAutomaticRecording()
 {
     const QString target = m_module.gsAutoRecFile;
-    const std::uint32_t error = saveCaptureAs(m_state, target);
+    const std::uint32_t error = saveCaptureAs(m_replies, target);
     if (error == 0)
         return true;
 
@@ -141,7 +143,7 @@ bool AutoRecordTriggers::saveAutomaticRecording()
         = m_rescueFolders.isEmpty() ? QStringList { App::HomeFolder(), QDir::tempPath() } : m_rescueFolders;
     for (const QString& folder : folders) {
         const QString rescue = rescueFileName(folder, stamp);
-        if (saveCaptureAs(m_state, rescue) == 0) {
+        if (saveCaptureAs(m_replies, rescue) == 0) {
             m_module.gsAutoRecFile = rescue;
             MsgBox(failure + QStringLiteral(" It was saved as ") + rescue, vbExclamation, messageTitle);
             return true;

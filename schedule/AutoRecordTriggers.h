@@ -7,6 +7,7 @@
 
 #include "recorder/AppModule.h"
 #include "recorder/MainWindowState.h"
+#include "recorder/MciReplies.h"
 #include "schedule/EarlyStop.h"
 #include "schedule/Form2.h"
 #include "schedule/ScheduleHost.h"
@@ -19,7 +20,8 @@ namespace tonvale {
 
 class AutoRecordTriggers {
 public:
-    AutoRecordTriggers(MainWindowState& state, AppModule& module, Form2& panel, ScheduleHost& host);
+    AutoRecordTriggers(
+        MainWindowState& state, MciReplies& replies, AppModule& module, Form2& panel, ScheduleHost& host);
 
     void Timer2_Timer();
     void Timer3_Timer();
@@ -41,6 +43,7 @@ private:
     bool saveAutomaticRecording();
 
     MainWindowState& m_state;
+    MciReplies& m_replies;
     AppModule& m_module;
     Form2& m_panel;
     ScheduleHost& m_host;

@@ -59,8 +59,9 @@ int main(int argc, char** argv)
     Host host;
     tonvale::AppModule module;
     tonvale::MainWindowState state;
+    tonvale::MciReplies replies;
     tonvale::Form2 panel(module, host);
-    tonvale::AutoRecordTriggers triggers(state, module, panel, host);
+    tonvale::AutoRecordTriggers triggers(state, replies, module, panel, host);
     panel.Load();
     panel.Text8.setText(dir.filePath(QStringLiteral("long take.wav")));
     panel.VScroll1.setValue(9);

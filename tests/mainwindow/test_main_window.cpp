@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, UnloadStopsThePlaybackAndLeavesCaptureAlone)
     audio->clearCommandLog();
     form->Unload();
     EXPECT_EQ(audio->commands(), (std::vector<std::string> { "stop voice1", "close voice1" }));
-    EXPECT_EQ(form->state.sMciResult.isEmpty(), false);
+    EXPECT_EQ(form->state.replies.sMciResult.isEmpty(), false);
 }
 
 namespace {

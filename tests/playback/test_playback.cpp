@@ -70,10 +70,11 @@ protected:
     tv::forms::Label Label1 { &host };
     tv::forms::Label Label2 { &host };
     MainWindowState state;
+    tonvale::MciReplies replies;
     tonvale::SkinButtonStates buttons;
     tonvale::AppModule module;
     QString panelFile;
-    Playback playback { state, buttons.iPlayState, module, Label1, Label2, [this] { return panelFile; } };
+    Playback playback { state, replies, buttons.iPlayState, module, Label1, Label2, [this] { return panelFile; } };
 };
 
 } // namespace
@@ -239,7 +240,7 @@ TEST_F(PlaybackTest, ModeQueryOnAClosedAliasIsFalse)
     state.sPlayMode = QStringLiteral("playing");
     EXPECT_FALSE(playback.IsWavePlaying(QStringLiteral("voice1")));
     EXPECT_EQ(state.sPlayMode, QString());
-    EXPECT_NE(state.sMciResult, QStringLiteral("0"));
+    EXPECT_NE(replies.sMciResult, QStringLiteral("0"));
 }
 
 TEST_F(PlaybackTest, StopCommandsActOnlyWhenTheirConditionHolds)

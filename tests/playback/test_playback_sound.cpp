@@ -58,9 +58,10 @@ TEST(PlaybackSound, PlayedFileArrivesByteExactAtTheSinkWithItsLengthAndSize)
     host.setScaleMode(tv::forms::vbPixels);
     tv::forms::Label Label1(&host), Label2(&host);
     MainWindowState state;
+    tonvale::MciReplies replies;
     tonvale::SkinButtonStates buttons;
     tonvale::AppModule module;
-    tonvale::Playback playback(state, buttons.iPlayState, module, Label1, Label2, [] { return QString(); });
+    tonvale::Playback playback(state, replies, buttons.iPlayState, module, Label1, Label2, [] { return QString(); });
     state.sLastSaveFile = take;
     buttons.iPlayState = tonvale::Pressed;
 

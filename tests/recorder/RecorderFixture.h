@@ -79,10 +79,11 @@ public:
     tv::forms::CommonDialog CommonDialog1 { &host };
     tv::forms::ScriptedPrompts prompts;
     tonvale::MainWindowState state;
+    tonvale::MciReplies replies;
     tonvale::SkinButtonStates buttons;
     tonvale::AppModule module;
     QString panelFile;
-    tonvale::RecordingCycle cycle { state, buttons.iCutState, module,
+    tonvale::RecordingCycle cycle { state, replies, buttons.iCutState, module,
         tonvale::RecordingControls { PictureRecord, Label1, Label2, Label5, Label6, Timer1, Timer3, CommonDialog1 },
         [this] { return panelFile; } };
 };

@@ -175,10 +175,11 @@ protected:
     FakeMainWindow host;
     tonvale::AppModule module;
     tonvale::MainWindowState state;
+    tonvale::MciReplies replies;
     tonvale::SkinButtonStates buttons;
     tonvale::Form2 panel { module, host };
-    tonvale::AutoRecordTriggers triggers { state, module, panel, host };
-    tonvale::RecordingCycle cycle { state, buttons.iCutState, module,
+    tonvale::AutoRecordTriggers triggers { state, replies, module, panel, host };
+    tonvale::RecordingCycle cycle { state, replies, buttons.iCutState, module,
         tonvale::RecordingControls { host.PictureRecord, host.Label1, host.Label2, host.Label5, host.Label6,
             host.Timer1, host.Timer3, host.CommonDialog1 },
         [this] { return panel.Text8.Text(); } };
