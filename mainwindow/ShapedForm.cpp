@@ -56,14 +56,14 @@ ShapedForm::ShapedForm()
     , CommonDialog1(this)
     , CommonDialog2(this)
     , form2(module, *this)
-    , recording(state, state.replies, state.buttons.iCutState, module,
+    , recording(state, state.replies, state.playback, state.buttons.iCutState, module,
           RecordingControls { PictureRecord, Label1, Label2, Label5, Label6, Timer1, Timer3, CommonDialog1 },
           [this] { return recordPanelFile(); })
     , hotKeys(module, Command1, Command2)
-    , playback(
-          state, state.replies, state.buttons.iPlayState, module, Label1, Label2, [this] { return recordPanelFile(); })
+    , playback(state.playback, state, state.replies, state.buttons.iPlayState, module, Label1, Label2,
+          [this] { return recordPanelFile(); })
     , mp3Conversion(state.conversion, state.buttons.iWavState, CommonDialog2, [this] { return hwnd(); })
-    , autoRecordTriggers(state, state.replies, module, form2, *this)
+    , autoRecordTriggers(state, state.replies, state.playback, module, form2, *this)
     , skinButtons(state, state.replies, state.buttons,
           SkinButtonSet { GlassCut, GlassPlay, GlassTime, GlassWav, GlassClose, GlassMin },
           SkinButtonForms { *this, form1, form2, Timer1, Timer2, Timer3 },

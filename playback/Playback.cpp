@@ -24,9 +24,10 @@ namespace {
 
 } // namespace
 
-Playback::Playback(MainWindowState& state, MciReplies& replies, std::int16_t& iPlayState, AppModule& module,
-    tv::forms::Label& Label1, tv::forms::Label& Label2, std::function<QString()> recordPanelFile)
-    : m_state(state)
+Playback::Playback(PlaybackState& playback, MainWindowState& state, MciReplies& replies, std::int16_t& iPlayState,
+    AppModule& module, tv::forms::Label& Label1, tv::forms::Label& Label2, std::function<QString()> recordPanelFile)
+    : m_playback(playback)
+    , m_state(state)
     , m_replies(replies)
     , m_iPlayState(iPlayState)
     , m_module(module)
@@ -140,13 +141,13 @@ bool Playback::IsWavePlaying(const QString& sAlias)
     const std::string command = "status " + sAlias.toStdString() + " mode";
     m_replies.sMciResult = QString::number(tv::mci::mciSendString(command, reply.data(), modeReplySize));
     const auto end = std::find(reply.begin(), reply.begin() + modeReplySize, '\0');
-    m_state.sPlayMode = QString::fromLocal8Bit(reply.data(), end - reply.begin());
-    return m_state.sPlayMode == QLatin1String("playing");
+    m_playback.sPlayMode = QString::fromLocal8Bit(reply.data(), end - reply.begin());
+    return m_playback.sPlayMode == QLatin1String("playing");
 }
 
 void Playback::Command3_Click()
 {
-    if (m_state.sPlayMode != QLatin1String("playing"))
+    if (m_playback.sPlayMode != QLatin1String("playing"))
         return;
     sendPlaybackCommand(m_replies, "stop voice1");
     sendPlaybackCommand(m_replies, "close voice1");
@@ -155,7 +156,7 @@ void Playback::Command3_Click()
 void Playback::Command4_Click()
 {
     const QString panelFile = m_recordPanelFile ? m_recordPanelFile() : QString();
-    if (m_state.sLastSaveFile.toUpper() != panelFile.toUpper() || m_state.sPlayMode != QLatin1String("playing"))
+    if (m_state.sLastSaveFile.toUpper() != panelFile.toUpper() || m_playback.sPlayMode != QLatin1String("playing"))
         return;
     sendPlaybackCommand(m_replies, "stop voice1");
     sendPlaybackCommand(m_replies, "close voice1");

@@ -7,6 +7,7 @@
 #include "recorder/AppModule.h"
 #include "recorder/MainWindowState.h"
 #include "recorder/MciReplies.h"
+#include "recorder/PlaybackState.h"
 
 #include <QString>
 #include <cstdint>
@@ -24,8 +25,9 @@ namespace tonvale {
 class Playback {
 public:
     // iPlayState is GlassPlay's press state; recordPanelFile gives the record panel's Text8.
-    Playback(MainWindowState& state, MciReplies& replies, std::int16_t& iPlayState, AppModule& module,
-        tv::forms::Label& Label1, tv::forms::Label& Label2, std::function<QString()> recordPanelFile);
+    Playback(PlaybackState& playback, MainWindowState& state, MciReplies& replies, std::int16_t& iPlayState,
+        AppModule& module, tv::forms::Label& Label1, tv::forms::Label& Label2,
+        std::function<QString()> recordPanelFile);
     ~Playback();
 
     // Paints GlassPlay's normal picture; does nothing until the skin buttons exist.
@@ -48,6 +50,7 @@ private:
     QString lastRecording() const;
     void waitWhilePlaying();
 
+    PlaybackState& m_playback;
     MainWindowState& m_state;
     MciReplies& m_replies;
     std::int16_t& m_iPlayState;

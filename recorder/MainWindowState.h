@@ -1,6 +1,6 @@
 // The variables of the main window that several subsystems share: the recording state, the last
-// manual save and the playback mode; the sound commands' replies, the skin buttons' press states
-// and the MP3 conversion's own.
+// manual save; the playback mode, the sound commands' replies, the skin buttons' press states and
+// the MP3 conversion's own.
 // The main window owns one instance; the recording cycle, playback, the schedule and the skin
 // buttons work on it.
 #pragma once
@@ -8,6 +8,7 @@
 #include "AppModule.h"
 #include "playback/Mp3ConversionState.h"
 #include "recorder/MciReplies.h"
+#include "recorder/PlaybackState.h"
 #include "recorder/PressState.h"
 #include "recorder/SkinButtonStates.h"
 
@@ -30,8 +31,7 @@ struct MainWindowState {
     QString sLastSaveFile;
 
     MciReplies replies;
-    // Last reply of the playback mode query; "playing" while a file plays.
-    QString sPlayMode;
+    PlaybackState playback;
 
     SkinButtonStates buttons;
 

@@ -60,10 +60,11 @@ namespace {
 
 } // namespace
 
-RecordingCycle::RecordingCycle(MainWindowState& state, MciReplies& replies, std::int16_t& iCutState, AppModule& module,
-    RecordingControls controls, std::function<QString()> recordPanelFile)
+RecordingCycle::RecordingCycle(MainWindowState& state, MciReplies& replies, const PlaybackState& playback,
+    std::int16_t& iCutState, AppModule& module, RecordingControls controls, std::function<QString()> recordPanelFile)
     : m_state(state)
     , m_replies(replies)
+    , m_playback(playback)
     , m_iCutState(iCutState)
     , m_module(module)
     , m_controls(controls)
@@ -117,7 +118,7 @@ void RecordingCycle::PictureRecord_MouseUp(std::int16_t, std::int16_t, float, fl
 
 void RecordingCycle::Command1_Click()
 {
-    if (m_state.sPlayMode == QLatin1String("playing")) {
+    if (m_playback.sPlayMode == QLatin1String("playing")) {
         sendPlaybackCommand(m_replies, "stop voice1");
         sendPlaybackCommand(m_replies, "close voice1");
         m_controls.Label1.setCaption(QString());
@@ -353,7 +354,7 @@ void RecordingCycle::stopScheduled(bool fromGlassCut, bool knownEarly)
     const std::optional<EarlyStop> early = stopCapture(knownEarly);
     if (early)
         notifyEarlyStop(*early);
-    if (m_state.sPlayMode == QLatin1String("playing")) {
+    if (m_playback.sPlayMode == QLatin1String("playing")) {
         sendPlaybackCommand(m_replies, "stop voice1");
         sendPlaybackCommand(m_replies, "close voice1");
     }

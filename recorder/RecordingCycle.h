@@ -8,6 +8,7 @@
 #include "recorder/AppModule.h"
 #include "recorder/MainWindowState.h"
 #include "recorder/MciReplies.h"
+#include "recorder/PlaybackState.h"
 
 #include <QString>
 #include <cstdint>
@@ -39,8 +40,8 @@ class RecordingCycle {
 public:
     // iCutState is GlassCut's press state; recordPanelFile gives the record panel's Text8, the
     // target of a scheduled recording.
-    RecordingCycle(MainWindowState& state, MciReplies& replies, std::int16_t& iCutState, AppModule& module,
-        RecordingControls controls, std::function<QString()> recordPanelFile);
+    RecordingCycle(MainWindowState& state, MciReplies& replies, const PlaybackState& playback, std::int16_t& iCutState,
+        AppModule& module, RecordingControls controls, std::function<QString()> recordPanelFile);
 
     // Paints GlassCut's normal picture; does nothing until the skin buttons exist.
     void setGlassCutNormalPainter(std::function<void()> paint);
@@ -104,6 +105,7 @@ private:
 
     MainWindowState& m_state;
     MciReplies& m_replies;
+    const PlaybackState& m_playback;
     std::int16_t& m_iCutState;
     AppModule& m_module;
     RecordingControls m_controls;

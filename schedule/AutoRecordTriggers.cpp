@@ -22,10 +22,11 @@ namespace tonvale {
 
 using namespace tv::forms;
 
-AutoRecordTriggers::AutoRecordTriggers(
-    MainWindowState& state, MciReplies& replies, AppModule& module, Form2& panel, ScheduleHost& host)
+AutoRecordTriggers::AutoRecordTriggers(MainWindowState& state, MciReplies& replies, const PlaybackState& playback,
+    AppModule& module, Form2& panel, ScheduleHost& host)
     : m_state(state)
     , m_replies(replies)
+    , m_playback(playback)
     , m_module(module)
     , m_panel(panel)
     , m_host(host)
@@ -80,7 +81,7 @@ void AutoRecordTriggers::finishAutomaticRecording()
     m_host.setStopTimerEnabled(false);
     m_state.bAutoRecording = False;
     m_host.showRecordButtonPicture(QStringLiteral("recordbuttonup"));
-    if (m_state.sPlayMode == QLatin1String("playing")) {
+    if (m_playback.sPlayMode == QLatin1String("playing")) {
         sendPlaybackCommand(m_replies, "stop voice1");
         sendPlaybackCommand(m_replies, "close voice1");
     }

@@ -8,6 +8,7 @@
 #include "recorder/AppModule.h"
 #include "recorder/MainWindowState.h"
 #include "recorder/MciReplies.h"
+#include "recorder/PlaybackState.h"
 #include "schedule/EarlyStop.h"
 #include "schedule/Form2.h"
 #include "schedule/ScheduleHost.h"
@@ -20,8 +21,8 @@ namespace tonvale {
 
 class AutoRecordTriggers {
 public:
-    AutoRecordTriggers(
-        MainWindowState& state, MciReplies& replies, AppModule& module, Form2& panel, ScheduleHost& host);
+    AutoRecordTriggers(MainWindowState& state, MciReplies& replies, const PlaybackState& playback, AppModule& module,
+        Form2& panel, ScheduleHost& host);
 
     void Timer2_Timer();
     void Timer3_Timer();
@@ -44,6 +45,7 @@ private:
 
     MainWindowState& m_state;
     MciReplies& m_replies;
+    const PlaybackState& m_playback;
     AppModule& m_module;
     Form2& m_panel;
     ScheduleHost& m_host;

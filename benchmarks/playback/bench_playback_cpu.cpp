@@ -76,9 +76,11 @@ int main(int argc, char** argv)
     tv::forms::Label label1(&host), label2(&host);
     tonvale::MainWindowState state;
     tonvale::MciReplies replies;
+    tonvale::PlaybackState mode;
     tonvale::SkinButtonStates buttons;
     tonvale::AppModule module;
-    tonvale::Playback playback(state, replies, buttons.iPlayState, module, label1, label2, [] { return QString(); });
+    tonvale::Playback playback(
+        mode, state, replies, buttons.iPlayState, module, label1, label2, [] { return QString(); });
     state.sLastSaveFile = file;
     buttons.iPlayState = tonvale::Pressed;
 

@@ -60,8 +60,9 @@ int main(int argc, char** argv)
     tonvale::AppModule module;
     tonvale::MainWindowState state;
     tonvale::MciReplies replies;
+    tonvale::PlaybackState playback;
     tonvale::Form2 panel(module, host);
-    tonvale::AutoRecordTriggers triggers(state, replies, module, panel, host);
+    tonvale::AutoRecordTriggers triggers(state, replies, playback, module, panel, host);
     panel.Load();
     panel.Text8.setText(dir.filePath(QStringLiteral("long take.wav")));
     panel.VScroll1.setValue(9);

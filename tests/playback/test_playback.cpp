@@ -71,10 +71,12 @@ protected:
     tv::forms::Label Label2 { &host };
     MainWindowState state;
     tonvale::MciReplies replies;
+    tonvale::PlaybackState mode;
     tonvale::SkinButtonStates buttons;
     tonvale::AppModule module;
     QString panelFile;
-    Playback playback { state, replies, buttons.iPlayState, module, Label1, Label2, [this] { return panelFile; } };
+    Playback playback { mode, state, replies, buttons.iPlayState, module, Label1, Label2,
+        [this] { return panelFile; } };
 };
 
 } // namespace
@@ -124,7 +126,7 @@ TEST_F(PlaybackTest, PlaysTheLastManualSaveWithItsLengthAndSize)
     EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 7), opening);
     EXPECT_EQ(sent.back(), "close voice1");
     EXPECT_EQ(audio->commandLog().back().result, 0u);
-    EXPECT_NE(state.sPlayMode, QStringLiteral("playing"));
+    EXPECT_NE(mode.sPlayMode, QStringLiteral("playing"));
     EXPECT_GE(audio->now(), std::chrono::milliseconds(2500));
 }
 
@@ -237,9 +239,9 @@ TEST_F(PlaybackTest, ANestedPlayReleaseRunsInsideTheWaitAndBothEnd)
 
 TEST_F(PlaybackTest, ModeQueryOnAClosedAliasIsFalse)
 {
-    state.sPlayMode = QStringLiteral("playing");
+    mode.sPlayMode = QStringLiteral("playing");
     EXPECT_FALSE(playback.IsWavePlaying(QStringLiteral("voice1")));
-    EXPECT_EQ(state.sPlayMode, QString());
+    EXPECT_EQ(mode.sPlayMode, QString());
     EXPECT_NE(replies.sMciResult, QStringLiteral("0"));
 }
 
@@ -267,7 +269,7 @@ TEST_F(PlaybackTest, StopCommandsActOnlyWhenTheirConditionHolds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         audio->clearCommandLog();
-        state.sPlayMode = c.playMode;
+        mode.sPlayMode = c.playMode;
         state.sLastSaveFile = c.lastSave;
         panelFile = c.panel;
         (playback.*c.command)();

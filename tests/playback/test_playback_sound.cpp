@@ -59,9 +59,11 @@ TEST(PlaybackSound, PlayedFileArrivesByteExactAtTheSinkWithItsLengthAndSize)
     tv::forms::Label Label1(&host), Label2(&host);
     MainWindowState state;
     tonvale::MciReplies replies;
+    tonvale::PlaybackState mode;
     tonvale::SkinButtonStates buttons;
     tonvale::AppModule module;
-    tonvale::Playback playback(state, replies, buttons.iPlayState, module, Label1, Label2, [] { return QString(); });
+    tonvale::Playback playback(
+        mode, state, replies, buttons.iPlayState, module, Label1, Label2, [] { return QString(); });
     state.sLastSaveFile = take;
     buttons.iPlayState = tonvale::Pressed;
 
@@ -79,7 +81,7 @@ TEST(PlaybackSound, PlayedFileArrivesByteExactAtTheSinkWithItsLengthAndSize)
 
     EXPECT_EQ(Label1.Caption(), QStringLiteral("2.5 sec"));
     EXPECT_EQ(Label2.Caption(), QStringLiteral("19.5 KB"));
-    EXPECT_EQ(state.sPlayMode, QStringLiteral("stopped"));
+    EXPECT_EQ(mode.sPlayMode, QStringLiteral("stopped"));
     char reply[128] = "x";
     EXPECT_NE(tv::mci::mciSendString("status voice1 mode", reply, sizeof reply), 0u) << "voice1 was left open";
     QFile sink(played);

@@ -80,10 +80,11 @@ public:
     tv::forms::ScriptedPrompts prompts;
     tonvale::MainWindowState state;
     tonvale::MciReplies replies;
+    tonvale::PlaybackState playback;
     tonvale::SkinButtonStates buttons;
     tonvale::AppModule module;
     QString panelFile;
-    tonvale::RecordingCycle cycle { state, replies, buttons.iCutState, module,
+    tonvale::RecordingCycle cycle { state, replies, playback, buttons.iCutState, module,
         tonvale::RecordingControls { PictureRecord, Label1, Label2, Label5, Label6, Timer1, Timer3, CommonDialog1 },
         [this] { return panelFile; } };
 };

@@ -112,7 +112,7 @@ TEST_F(RecorderFixture, PressClearsLabelsAndIsIgnoredWhileRecording)
 
 TEST_F(RecorderFixture, StartCommandWhilePlayingOnlyStopsThePlayback)
 {
-    state.sPlayMode = QStringLiteral("playing");
+    playback.sPlayMode = QStringLiteral("playing");
     Label1.setCaption(QStringLiteral("2.5 sec"));
     Label2.setCaption(QStringLiteral("19.5 KB"));
     cycle.Command1_Click();
@@ -319,7 +319,7 @@ TEST_F(RecorderFixture, ScheduledRecordingIsSavedIntoThePanelFileWithoutADialog)
 {
     startRecording();
     state.bAutoRecording = tonvale::True;
-    state.sPlayMode = QStringLiteral("playing");
+    playback.sPlayMode = QStringLiteral("playing");
     Timer3.setEnabled(true);
     Label5.setCaption(QStringLiteral("Start 1:00:00 AM"));
     Label6.setCaption(QStringLiteral("Duration 1 min"));

@@ -176,10 +176,11 @@ protected:
     tonvale::AppModule module;
     tonvale::MainWindowState state;
     tonvale::MciReplies replies;
+    tonvale::PlaybackState playback;
     tonvale::SkinButtonStates buttons;
     tonvale::Form2 panel { module, host };
-    tonvale::AutoRecordTriggers triggers { state, replies, module, panel, host };
-    tonvale::RecordingCycle cycle { state, replies, buttons.iCutState, module,
+    tonvale::AutoRecordTriggers triggers { state, replies, playback, module, panel, host };
+    tonvale::RecordingCycle cycle { state, replies, playback, buttons.iCutState, module,
         tonvale::RecordingControls { host.PictureRecord, host.Label1, host.Label2, host.Label5, host.Label6,
             host.Timer1, host.Timer3, host.CommonDialog1 },
         [this] { return panel.Text8.Text(); } };

@@ -163,7 +163,7 @@ TEST_F(AutoRecordTest, APlayingFileIsStoppedBeforeTheSave)
 {
     armSoon();
     tickFor(5);
-    state.sPlayMode = QStringLiteral("playing");
+    playback.sPlayMode = QStringLiteral("playing");
     audio->clearCommandLog();
     tickFor(3);
     const auto sent = audio->commands();
@@ -179,7 +179,7 @@ TEST_F(AutoRecordTest, StopAndSaveEndsTheAutomaticRecordingWithoutADialog)
     armSoon();
     tickFor(5);
     pass(1);
-    state.sPlayMode = QStringLiteral("playing");
+    playback.sPlayMode = QStringLiteral("playing");
     cycle.Command2_Click();
     EXPECT_TRUE(prompts.fileDialogs.empty());
     EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
