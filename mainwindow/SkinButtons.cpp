@@ -2,6 +2,7 @@
 
 #include "mainwindow/ResourcePicture.h"
 #include "recorder/RecordingCommands.h"
+#include "recorder/RecordingState.h"
 
 #include <QFile>
 
@@ -21,10 +22,10 @@ namespace {
 
 } // namespace
 
-SkinButtons::SkinButtons(MainWindowState& state, MciReplies& replies, SkinButtonStates& states, SkinButtonSet buttons,
-    SkinButtonForms forms, SkinButtonActions actions)
-    : m_state(state)
-    , m_replies(replies)
+SkinButtons::SkinButtons(SkinButtonStates& states, MciReplies& replies, const std::int16_t& iRecordState,
+    SkinButtonSet buttons, SkinButtonForms forms, SkinButtonActions actions)
+    : m_replies(replies)
+    , m_iRecordState(iRecordState)
     , m_buttons(buttons)
     , m_forms(forms)
     , m_actions(std::move(actions))
@@ -110,7 +111,7 @@ void SkinButtons::paintGlassWavNormal()
 
 bool SkinButtons::honoured(const SkinButton& skin) const
 {
-    return !skin.onlyWhileRecording || m_state.iRecordState == MainWindowState::Recording;
+    return !skin.onlyWhileRecording || m_iRecordState == RecordingState::Recording;
 }
 
 void SkinButtons::press(const SkinButton& skin)
@@ -160,7 +161,7 @@ void SkinButtons::GlassCut_MouseUp(std::int16_t Button, std::int16_t Shift, floa
         m_actions.GlassCut_MouseUp(Button, Shift, x, y);
     // A recording that ended while the button was held (the hot key, the schedule) leaves no
     // branch to release it; the pressed picture must not stay.
-    if (m_cut.iState == Pressed && m_state.iRecordState != MainWindowState::Recording)
+    if (m_cut.iState == Pressed && m_iRecordState != RecordingState::Recording)
         release(m_cut);
 }
 
@@ -193,7 +194,7 @@ void SkinButtons::closeProgram()
     m_forms.Timer1.setEnabled(false);
     m_forms.Timer2.setEnabled(false);
     m_forms.Timer3.setEnabled(false);
-    if (m_state.iRecordState == MainWindowState::Recording) {
+    if (m_iRecordState == RecordingState::Recording) {
         sendRecordingCommand(m_replies, "stop capture");
         sendRecordingCommand(m_replies, "close capture");
     }

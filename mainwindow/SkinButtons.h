@@ -5,7 +5,6 @@
 #pragma once
 
 #include "mainwindow/GlassPaneButton.h"
-#include "recorder/MainWindowState.h"
 #include "recorder/MciReplies.h"
 #include "recorder/SkinButtonStates.h"
 
@@ -48,7 +47,8 @@ class SkinButtons {
 public:
     static constexpr const char* storedFormResource = ":/res/FORMDATA/ShapedForm.frd";
 
-    SkinButtons(MainWindowState& state, MciReplies& replies, SkinButtonStates& states, SkinButtonSet buttons,
+    // iRecordState tells whether a recording runs.
+    SkinButtons(SkinButtonStates& states, MciReplies& replies, const std::int16_t& iRecordState, SkinButtonSet buttons,
         SkinButtonForms forms, SkinButtonActions actions);
 
     // Makes each button from its record in the stored form data, placed on form, and hands its
@@ -108,8 +108,8 @@ private:
     // true when it was pressed, so its action should run.
     bool release(const SkinButton& skin);
 
-    MainWindowState& m_state;
     MciReplies& m_replies;
+    const std::int16_t& m_iRecordState;
     SkinButtonSet m_buttons;
     SkinButtonForms m_forms;
     SkinButtonActions m_actions;

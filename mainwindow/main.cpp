@@ -68,7 +68,7 @@ int main(int argc, char** argv)
         },
         &tv::mci::interruptSaves);
 
-    tonvale::DesktopSession desktop(tonvale::DesktopSession::sessionBus(), mainWindow.module, mainWindow.state,
+    tonvale::DesktopSession desktop(tonvale::DesktopSession::sessionBus(), mainWindow.module, mainWindow.state.cycle,
         mainWindow.hotKeys, mainWindow.mp3Conversion);
     desktop.beforeLoad();
     mainWindow.Load();
@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     // Once the window shows and the hot keys are in place, from the running loop, so that the
     // window is drawn behind the box.
     tonvale::LeftRecordingsOffer leftRecordings(
-        mainWindow.state, mainWindow.module, mainWindow.CommonDialog1, tonvale::cacheFolderStore());
+        mainWindow.state.cycle.sLastSaveFile, mainWindow.module, mainWindow.CommonDialog1, tonvale::cacheFolderStore());
     QTimer::singleShot(0, [&] { leftRecordings.offer(); });
     desktop.afterShow(commandLine.recordAtStart());
 

@@ -1,4 +1,5 @@
 #include "playback/Playback.h"
+#include "recorder/PressState.h"
 
 #include "recorder/RecordingCommands.h"
 
@@ -24,11 +25,11 @@ namespace {
 
 } // namespace
 
-Playback::Playback(PlaybackState& playback, MainWindowState& state, MciReplies& replies, std::int16_t& iPlayState,
+Playback::Playback(PlaybackState& playback, MciReplies& replies, const QString& sLastSaveFile, std::int16_t& iPlayState,
     AppModule& module, tv::forms::Label& Label1, tv::forms::Label& Label2, std::function<QString()> recordPanelFile)
     : m_playback(playback)
-    , m_state(state)
     , m_replies(replies)
+    , m_sLastSaveFile(sLastSaveFile)
     , m_iPlayState(iPlayState)
     , m_module(module)
     , m_label1(Label1)
@@ -85,9 +86,9 @@ QString Playback::lastRecording() const
 {
     if (m_module.gbAutoRecLast == True)
         return tv::forms::FileExists(m_module.gsAutoRecFile) ? m_module.gsAutoRecFile : QString();
-    if (m_state.sLastSaveFile.isEmpty() || !tv::forms::FileExists(m_state.sLastSaveFile))
+    if (m_sLastSaveFile.isEmpty() || !tv::forms::FileExists(m_sLastSaveFile))
         return {};
-    return m_state.sLastSaveFile;
+    return m_sLastSaveFile;
 }
 
 void Playback::GlassPlay_MouseUp(std::int16_t, std::int16_t, float, float)
@@ -156,7 +157,7 @@ void Playback::Command3_Click()
 void Playback::Command4_Click()
 {
     const QString panelFile = m_recordPanelFile ? m_recordPanelFile() : QString();
-    if (m_state.sLastSaveFile.toUpper() != panelFile.toUpper() || m_playback.sPlayMode != QLatin1String("playing"))
+    if (m_sLastSaveFile.toUpper() != panelFile.toUpper() || m_playback.sPlayMode != QLatin1String("playing"))
         return;
     sendPlaybackCommand(m_replies, "stop voice1");
     sendPlaybackCommand(m_replies, "close voice1");

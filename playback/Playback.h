@@ -5,7 +5,6 @@
 #pragma once
 
 #include "recorder/AppModule.h"
-#include "recorder/MainWindowState.h"
 #include "recorder/MciReplies.h"
 #include "recorder/PlaybackState.h"
 
@@ -24,8 +23,9 @@ namespace tonvale {
 
 class Playback {
 public:
-    // iPlayState is GlassPlay's press state; recordPanelFile gives the record panel's Text8.
-    Playback(PlaybackState& playback, MainWindowState& state, MciReplies& replies, std::int16_t& iPlayState,
+    // sLastSaveFile is the last manually saved recording, iPlayState GlassPlay's press state;
+    // recordPanelFile gives the record panel's Text8.
+    Playback(PlaybackState& playback, MciReplies& replies, const QString& sLastSaveFile, std::int16_t& iPlayState,
         AppModule& module, tv::forms::Label& Label1, tv::forms::Label& Label2,
         std::function<QString()> recordPanelFile);
     ~Playback();
@@ -51,8 +51,8 @@ private:
     void waitWhilePlaying();
 
     PlaybackState& m_playback;
-    MainWindowState& m_state;
     MciReplies& m_replies;
+    const QString& m_sLastSaveFile;
     std::int16_t& m_iPlayState;
     AppModule& m_module;
     tv::forms::Label& m_label1;

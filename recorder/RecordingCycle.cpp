@@ -60,7 +60,7 @@ namespace {
 
 } // namespace
 
-RecordingCycle::RecordingCycle(MainWindowState& state, MciReplies& replies, const PlaybackState& playback,
+RecordingCycle::RecordingCycle(RecordingState& state, MciReplies& replies, const PlaybackState& playback,
     std::int16_t& iCutState, AppModule& module, RecordingControls controls, std::function<QString()> recordPanelFile)
     : m_state(state)
     , m_replies(replies)
@@ -85,7 +85,7 @@ void RecordingCycle::showRecordButton(const QString& resourceName)
 
 void RecordingCycle::PictureRecord_MouseDown(std::int16_t, std::int16_t, float, float)
 {
-    if (m_state.iRecordState == MainWindowState::Recording)
+    if (m_state.iRecordState == RecordingState::Recording)
         return;
     showRecordButton(QStringLiteral("recordbuttondown"));
     m_state.iRecordButtonState = Pressed;
@@ -97,7 +97,7 @@ void RecordingCycle::PictureRecord_MouseDown(std::int16_t, std::int16_t, float, 
 
 void RecordingCycle::PictureRecord_MouseMove(std::int16_t Button, std::int16_t, float X, float Y)
 {
-    if (m_state.iRecordState == MainWindowState::Recording || Button != vbLeftButton)
+    if (m_state.iRecordState == RecordingState::Recording || Button != vbLeftButton)
         return;
     if (insideRecordButton(X, Y)) {
         showRecordButton(QStringLiteral("recordbuttondown"));
@@ -110,7 +110,7 @@ void RecordingCycle::PictureRecord_MouseMove(std::int16_t Button, std::int16_t, 
 
 void RecordingCycle::PictureRecord_MouseUp(std::int16_t, std::int16_t, float, float)
 {
-    if (m_state.iRecordState == MainWindowState::Recording)
+    if (m_state.iRecordState == RecordingState::Recording)
         return;
     if (m_state.iRecordButtonState == Pressed)
         startSequence(true);
@@ -125,7 +125,7 @@ void RecordingCycle::Command1_Click()
         m_controls.Label2.setCaption(QString());
         return;
     }
-    if (m_state.iRecordState == MainWindowState::Recording)
+    if (m_state.iRecordState == RecordingState::Recording)
         return;
     startSequence(false);
 }
@@ -149,7 +149,7 @@ bool RecordingCycle::startSequence(bool fromRecordButton)
         showRefusal(recordStartFailureText(error));
         return false;
     }
-    m_state.iRecordState = MainWindowState::Recording;
+    m_state.iRecordState = RecordingState::Recording;
     m_state.dtRecordStart = Now();
     m_controls.Timer1.setEnabled(true);
     return true;
@@ -208,14 +208,14 @@ void RecordingCycle::Timer1_Timer()
 
 bool RecordingCycle::captureStoppedEarly()
 {
-    if (m_state.iRecordState != MainWindowState::Recording)
+    if (m_state.iRecordState != RecordingState::Recording)
         return false;
     return sendQuery("status capture mode", 128) != QLatin1String("recording");
 }
 
 void RecordingCycle::reportEarlyStop()
 {
-    if (m_state.iRecordState != MainWindowState::Recording)
+    if (m_state.iRecordState != RecordingState::Recording)
         return;
     if (m_state.bAutoRecording == True)
         stopScheduled(false, true);
@@ -257,10 +257,10 @@ void RecordingCycle::GlassCut_MouseUp(std::int16_t, std::int16_t, float, float)
 void RecordingCycle::stopAndSave(bool fromGlassCut)
 {
     const bool cutPressed = !fromGlassCut || m_iCutState == Pressed;
-    if (m_state.iRecordState == MainWindowState::Recording && m_state.bAutoRecording == False && cutPressed)
+    if (m_state.iRecordState == RecordingState::Recording && m_state.bAutoRecording == False && cutPressed)
         stopManual(fromGlassCut, false);
     // The manual branch has set the state to idle, so at most one branch runs.
-    if (m_state.iRecordState == MainWindowState::Recording && m_state.bAutoRecording == True && cutPressed)
+    if (m_state.iRecordState == RecordingState::Recording && m_state.bAutoRecording == True && cutPressed)
         stopScheduled(fromGlassCut, false);
 }
 
@@ -271,7 +271,7 @@ void RecordingCycle::stopManual(bool fromGlassCut, bool knownEarly)
     showRecordButton(QStringLiteral("recordbuttonup"));
     if (fromGlassCut)
         m_iCutState = Released;
-    m_state.iRecordState = MainWindowState::Idle;
+    m_state.iRecordState = RecordingState::Idle;
     m_controls.Timer1.setEnabled(false);
     const std::optional<EarlyStop> early = stopCapture(knownEarly);
     if (early) {
@@ -364,7 +364,7 @@ void RecordingCycle::stopScheduled(bool fromGlassCut, bool knownEarly)
         QStringLiteral("The scheduled recording could not be saved as  %1").arg(shownPath(m_module.gsAutoRecFile)));
     if (saved)
         sendRecordingCommand(m_replies, "close capture");
-    m_state.iRecordState = MainWindowState::Idle;
+    m_state.iRecordState = RecordingState::Idle;
     if (saved) {
         m_module.gbAutoRecLast = True;
         if (early)

@@ -22,7 +22,7 @@ namespace tonvale {
 
 using namespace tv::forms;
 
-AutoRecordTriggers::AutoRecordTriggers(MainWindowState& state, MciReplies& replies, const PlaybackState& playback,
+AutoRecordTriggers::AutoRecordTriggers(RecordingState& state, MciReplies& replies, const PlaybackState& playback,
     AppModule& module, Form2& panel, ScheduleHost& host)
     : m_state(state)
     , m_replies(replies)
@@ -41,10 +41,10 @@ void AutoRecordTriggers::Timer2_Timer()
     m_host.setAlarmTimerEnabled(false);
 
     // An automatic recording whose input has died is over: it is saved, and this one may start.
-    if (m_state.iRecordState == MainWindowState::Recording && m_state.bAutoRecording == True && captureInputStopped())
+    if (m_state.iRecordState == RecordingState::Recording && m_state.bAutoRecording == True && captureInputStopped())
         finishAutomaticRecording();
 
-    if (m_state.iRecordState == MainWindowState::Recording) {
+    if (m_state.iRecordState == RecordingState::Recording) {
         MsgBox(QStringLiteral("AutoRecord not initiated, as already Recording"), vbExclamation, messageTitle);
         m_host.setScheduleLabels(QString(), QString());
         return;
@@ -58,7 +58,7 @@ void AutoRecordTriggers::Timer2_Timer()
         reportRecordStartFailure(error);
         return;
     }
-    m_state.iRecordState = MainWindowState::Recording;
+    m_state.iRecordState = RecordingState::Recording;
     m_state.bAutoRecording = True;
     m_module.gdAutoRecStart = Now();
     m_host.setStopTimerEnabled(true);
@@ -91,7 +91,7 @@ void AutoRecordTriggers::finishAutomaticRecording()
         return;
     const double milliseconds = capturedMilliseconds();
     sendRecordingCommand(m_replies, "close capture");
-    m_state.iRecordState = MainWindowState::Idle;
+    m_state.iRecordState = RecordingState::Idle;
     m_module.gbAutoRecLast = True;
     tellSaved(milliseconds, early);
 }

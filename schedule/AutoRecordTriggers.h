@@ -6,9 +6,9 @@
 #pragma once
 
 #include "recorder/AppModule.h"
-#include "recorder/MainWindowState.h"
 #include "recorder/MciReplies.h"
 #include "recorder/PlaybackState.h"
+#include "recorder/RecordingState.h"
 #include "schedule/EarlyStop.h"
 #include "schedule/Form2.h"
 #include "schedule/ScheduleHost.h"
@@ -21,7 +21,7 @@ namespace tonvale {
 
 class AutoRecordTriggers {
 public:
-    AutoRecordTriggers(MainWindowState& state, MciReplies& replies, const PlaybackState& playback, AppModule& module,
+    AutoRecordTriggers(RecordingState& state, MciReplies& replies, const PlaybackState& playback, AppModule& module,
         Form2& panel, ScheduleHost& host);
 
     void Timer2_Timer();
@@ -43,7 +43,7 @@ private:
     // in a message. False when no file could take it; the capture then stays open.
     bool saveAutomaticRecording();
 
-    MainWindowState& m_state;
+    RecordingState& m_state;
     MciReplies& m_replies;
     const PlaybackState& m_playback;
     AppModule& m_module;

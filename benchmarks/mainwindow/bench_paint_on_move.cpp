@@ -22,7 +22,6 @@
 namespace {
 
 using tonvale::GlassPaneButton;
-using tonvale::MainWindowState;
 
 QWidget* target(const GlassPaneButton& button)
 {

@@ -4,6 +4,8 @@
 // which either did not play the whole file is discarded with the reason, up to three times.
 // Usage: bench_playback_cpu [seconds, default 60]
 #include "playback/Playback.h"
+#include "recorder/RecordingState.h"
+#include "recorder/SkinButtonStates.h"
 
 #include "forms/Form.h"
 #include "forms/Label.h"
@@ -74,13 +76,13 @@ int main(int argc, char** argv)
     tv::mci::useRealAudio();
     tv::forms::Form host;
     tv::forms::Label label1(&host), label2(&host);
-    tonvale::MainWindowState state;
+    tonvale::RecordingState state;
     tonvale::MciReplies replies;
     tonvale::PlaybackState mode;
     tonvale::SkinButtonStates buttons;
     tonvale::AppModule module;
     tonvale::Playback playback(
-        mode, state, replies, buttons.iPlayState, module, label1, label2, [] { return QString(); });
+        mode, replies, state.sLastSaveFile, buttons.iPlayState, module, label1, label2, [] { return QString(); });
     state.sLastSaveFile = file;
     buttons.iPlayState = tonvale::Pressed;
 

@@ -1,6 +1,7 @@
 // The start-up box for recordings left in the cache, with scripted prompts and a store that keeps
 // its recordings in memory: what each answer saves, removes and says, and the box itself.
 #include "mainwindow/LeftRecordingsOffer.h"
+#include "recorder/RecordingState.h"
 
 #include "forms/CommonDialog.h"
 #include "forms/MsgBox.h"
@@ -86,7 +87,7 @@ class Offer : public ::testing::TestWithParam<OfferCase> {
 protected:
     tv::forms::ScriptedPrompts prompts;
     tv::forms::CommonDialog dialog;
-    tonvale::MainWindowState state;
+    tonvale::RecordingState state;
     tonvale::AppModule module;
     MemoryStore memory;
 };
@@ -105,7 +106,7 @@ TEST_P(Offer, DoesWhatTheUserChoseAndNothingElse)
     state.sLastSaveFile = QStringLiteral("/music/earlier.wav");
     module.gbAutoRecLast = tonvale::True;
 
-    LeftRecordingsOffer(state, module, dialog, memory.store()).offer();
+    LeftRecordingsOffer(state.sLastSaveFile, module, dialog, memory.store()).offer();
 
     std::vector<std::pair<int, std::string>> saves;
     for (const auto& [from, to] : memory.saves)
@@ -160,12 +161,12 @@ TEST(OfferBox, ListsEachRecordingByLengthDateAndTimeWithItsThreeButtons)
 {
     tv::forms::ScriptedPrompts prompts;
     tv::forms::CommonDialog dialog;
-    tonvale::MainWindowState state;
+    tonvale::RecordingState state;
     tonvale::AppModule module;
     MemoryStore memory;
     memory.recordings = { left(0), left(1) };
     prompts.answerMessageBox(tv::forms::vbCancel);
-    LeftRecordingsOffer(state, module, dialog, memory.store()).offer();
+    LeftRecordingsOffer(state.sLastSaveFile, module, dialog, memory.store()).offer();
 
     ASSERT_EQ(prompts.messageBoxes.size(), 1u);
     const auto& box = prompts.messageBoxes[0];

@@ -3,7 +3,7 @@
 // encoder started with the WAV path and the cleared MP3 name as its two arguments (a stand-in
 // encoder that writes down its arguments, and the real lame).
 #include "playback/Mp3Conversion.h"
-#include "recorder/MainWindowState.h"
+#include "recorder/SkinButtonStates.h"
 
 #include "PcmWav.h"
 
@@ -21,7 +21,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-using tonvale::MainWindowState;
 using tonvale::Mp3Conversion;
 
 namespace {
@@ -108,9 +107,9 @@ protected:
     QWidget host;
     tv::forms::CommonDialog CommonDialog2 { &host };
     tv::forms::ScriptedPrompts prompts;
-    MainWindowState state;
+    tonvale::Mp3ConversionState state;
     tonvale::SkinButtonStates buttons;
-    Mp3Conversion conversion { state.conversion, buttons.iWavState, CommonDialog2, [] { return tv::sys::HWND(0); } };
+    Mp3Conversion conversion { state, buttons.iWavState, CommonDialog2, [] { return tv::sys::HWND(0); } };
 };
 
 } // namespace
@@ -162,8 +161,8 @@ TEST_F(Mp3ConversionTest, WithoutAnEncoderTheOldOutputIsClearedAndTheUserTold)
 
     release();
 
-    EXPECT_EQ(state.conversion.sWavFile, wav);
-    EXPECT_EQ(state.conversion.sMp3File, oldMp3);
+    EXPECT_EQ(state.sWavFile, wav);
+    EXPECT_EQ(state.sMp3File, oldMp3);
     EXPECT_FALSE(QFileInfo::exists(oldMp3));
     ASSERT_EQ(prompts.messageBoxes.size(), 1u);
     EXPECT_EQ(prompts.messageBoxes[0].prompt, QStringLiteral("File lame is required for mp3 conversion"));

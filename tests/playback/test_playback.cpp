@@ -2,6 +2,8 @@
 // the choice of file, the length and size captions, the wait that ends with the playback or
 // when something stops it (also a nested play release), and the two hidden stop commands.
 #include "playback/Playback.h"
+#include "recorder/RecordingState.h"
+#include "recorder/SkinButtonStates.h"
 
 #include "PcmWav.h"
 
@@ -17,7 +19,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-using tonvale::MainWindowState;
 using tonvale::Playback;
 
 namespace {
@@ -69,13 +70,13 @@ protected:
     tv::forms::Form host;
     tv::forms::Label Label1 { &host };
     tv::forms::Label Label2 { &host };
-    MainWindowState state;
+    tonvale::RecordingState state;
     tonvale::MciReplies replies;
     tonvale::PlaybackState mode;
     tonvale::SkinButtonStates buttons;
     tonvale::AppModule module;
     QString panelFile;
-    Playback playback { mode, state, replies, buttons.iPlayState, module, Label1, Label2,
+    Playback playback { mode, replies, state.sLastSaveFile, buttons.iPlayState, module, Label1, Label2,
         [this] { return panelFile; } };
 };
 

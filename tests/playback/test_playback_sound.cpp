@@ -1,6 +1,8 @@
 // The play release through the real sound back end: a private ALSA configuration whose "default"
 // writes what is played into a raw file over a null PCM, so the file plays as fast as it is fed.
 #include "playback/Playback.h"
+#include "recorder/RecordingState.h"
+#include "recorder/SkinButtonStates.h"
 
 #include "PcmWav.h"
 
@@ -15,8 +17,6 @@
 #include <QtEndian>
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
-
-using tonvale::MainWindowState;
 
 namespace {
 
@@ -57,13 +57,13 @@ TEST(PlaybackSound, PlayedFileArrivesByteExactAtTheSinkWithItsLengthAndSize)
     tv::forms::Form host;
     host.setScaleMode(tv::forms::vbPixels);
     tv::forms::Label Label1(&host), Label2(&host);
-    MainWindowState state;
+    tonvale::RecordingState state;
     tonvale::MciReplies replies;
     tonvale::PlaybackState mode;
     tonvale::SkinButtonStates buttons;
     tonvale::AppModule module;
     tonvale::Playback playback(
-        mode, state, replies, buttons.iPlayState, module, Label1, Label2, [] { return QString(); });
+        mode, replies, state.sLastSaveFile, buttons.iPlayState, module, Label1, Label2, [] { return QString(); });
     state.sLastSaveFile = take;
     buttons.iPlayState = tonvale::Pressed;
 

@@ -12,7 +12,7 @@
 #include <QFontMetrics>
 #include <sndfile.h>
 
-using tonvale::MainWindowState;
+using tonvale::RecordingState;
 using namespace std::chrono_literals;
 
 namespace {
@@ -77,7 +77,7 @@ TEST_P(ManualEarlyStop, TellsAtOnceAndSavesWhatWasRecordedThroughTheDialog)
 
     GetParam().notice(*this);
 
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_FALSE(Timer1.Enabled());
     EXPECT_EQ(Label1.Caption(), QStringLiteral("12 sec"));
     const QStringList shown = prompts_();
@@ -161,7 +161,7 @@ TEST_P(ScheduledEarlyStop, SavesIntoThePanelFileFirstAndThenSaysHowLongItIs)
     EXPECT_GT(sizeWhenTold, 44) << "written before the message waits for anyone";
     EXPECT_EQ(framesIn(panelFile), 12 * rate);
     EXPECT_EQ(module.gbAutoRecLast, tonvale::True);
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_EQ(state.bAutoRecording, tonvale::False);
     EXPECT_FALSE(Timer3.Enabled());
     EXPECT_EQ(notices.size(), 1);
@@ -231,7 +231,7 @@ TEST_P(StartFailureWords, NameTheDeviceOnceWithOneHintAndShowOneBoxAtATime)
     EXPECT_EQ(text.count(QStringLiteral("Check that")), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("microphone")));
     EXPECT_EQ(opensWhileShown, 0u);
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartFailureWords,

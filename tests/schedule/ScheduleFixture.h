@@ -4,8 +4,9 @@
 #pragma once
 
 #include "recorder/AppModule.h"
-#include "recorder/MainWindowState.h"
 #include "recorder/RecordingCycle.h"
+#include "recorder/RecordingState.h"
+#include "recorder/SkinButtonStates.h"
 #include "schedule/AutoRecordTriggers.h"
 #include "schedule/Form2.h"
 #include "schedule/ScheduleHost.h"
@@ -174,7 +175,7 @@ protected:
     tv::forms::ScriptedPrompts prompts;
     FakeMainWindow host;
     tonvale::AppModule module;
-    tonvale::MainWindowState state;
+    tonvale::RecordingState state;
     tonvale::MciReplies replies;
     tonvale::PlaybackState playback;
     tonvale::SkinButtonStates buttons;

@@ -14,7 +14,7 @@
 
 namespace {
 
-using tonvale::MainWindowState;
+using tonvale::RecordingState;
 
 QString pactl(const QStringList& arguments)
 {
@@ -89,11 +89,11 @@ TEST_F(PulseScheduleTest, ArmedForNowRecordsTwoSecondsOfTheTone)
     double secondsRecording = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!started && state.iRecordState == MainWindowState::Recording) {
+        if (!started && state.iRecordState == RecordingState::Recording) {
             started = true;
             running.start();
         }
-        if (started && state.iRecordState == MainWindowState::Idle) {
+        if (started && state.iRecordState == RecordingState::Idle) {
             secondsRecording = double(running.elapsed()) / 1000.0;
             loop.quit();
         }
@@ -103,7 +103,7 @@ TEST_F(PulseScheduleTest, ArmedForNowRecordsTwoSecondsOfTheTone)
     loop.exec();
 
     ASSERT_TRUE(started);
-    ASSERT_EQ(state.iRecordState, MainWindowState::Idle);
+    ASSERT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_TRUE(prompts.messageBoxes.empty());
     auto reader = tv::mci::WavReader::open(panel.Text8.Text().toStdString());
     ASSERT_TRUE(reader.has_value());

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 using tonvale::GlassPaneButton;
-using tonvale::MainWindowState;
+using tonvale::RecordingState;
 using tonvale::ShapedForm;
 
 namespace {
@@ -253,7 +253,7 @@ TEST_F(SkinButtonsTest, LoaderLeavesNoTemporaryFileAndNeverWritesThroughALink)
 TEST_F(SkinButtonsTest, CloseDuringARecordingDiscardsItAndEndsTheProgram)
 {
     form->recording.Command1_Click();
-    ASSERT_EQ(form->state.iRecordState, MainWindowState::Recording);
+    ASSERT_EQ(form->state.cycle.iRecordState, RecordingState::Recording);
     audio->clearCommandLog();
     const std::size_t shownBefore = prompts.messageBoxes.size();
     press(form->GlassClose, { 12, 12 });
