@@ -1,24 +1,98 @@
-# tonvale_add_test(NAME name SOURCES ... LIBS ... LABELS unit|forms|desktop|sound [ENVIRONMENT ...]
-#                  [RESOURCE_LOCK xserver|pulse] [TIMEOUT s])
-# One GoogleTest executable per topic; ctest runs it as one test carrying the given labels.
-find_package(GTest QUIET)
+# tonvale_add_test(NAME name SOURCES ... LIBS ... LABELS unit|forms|desktop|sound|soak ...
+#                  [MAIN gui|widgets|forms|program] [ENVIRONMENT ...] [RESOURCE_LOCK xserver|pulse ...]
+#                  [TIMEOUT s] [RUN_SERIAL] [FIXTURES_SETUP ...] [FIXTURES_REQUIRED ...]
+#                  [FIXTURES_CLEANUP ...] [WHOLE])
+# One GoogleTest executable per topic. ctest lists its cases when it starts (never the build: a
+# test main may need the display or the sound servers of the test run) and runs each case as a
+# test of its own, named <name>.<Suite>.<Case>, with the given labels and properties. WHOLE runs
+# the executable as one test instead, for binaries whose cases share one costly set-up.
+# MAIN links the test main of tests/support that starts the application the cases need; without
+# it the binary brings its own main (usually GTest::gtest_main in LIBS).
+include(GoogleTest)
 function(tonvale_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(T "RUN_SERIAL;WHOLE" "NAME;TIMEOUT;MAIN"
+    "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK;FIXTURES_SETUP;FIXTURES_REQUIRED;FIXTURES_CLEANUP" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tonvale_add_test(${T_NAME}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gmock ${T_LIBS})
+  if(T_MAIN)
+    target_link_libraries(${T_NAME} PRIVATE tonvale_test_main_${T_MAIN})
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE TONVALE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                 TONVALE_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
-  if(T_RESOURCE_LOCK)
-    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+  set(_properties "LABELS [==[${T_LABELS}]==] TIMEOUT ${T_TIMEOUT}")
+  foreach(_list IN ITEMS ENVIRONMENT RESOURCE_LOCK FIXTURES_SETUP FIXTURES_REQUIRED FIXTURES_CLEANUP)
+    if(T_${_list})
+      string(APPEND _properties " ${_list} [==[${T_${_list}}]==]")
+    endif()
+  endforeach()
+  if(T_RUN_SERIAL)
+    string(APPEND _properties " RUN_SERIAL ON")
   endif()
-  if(T_ENVIRONMENT)
-    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+  if(T_WHOLE)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    _tonvale_test_properties(${T_NAME} "${T_NAME}" "${_properties}")
+  else()
+    _tonvale_discover_cases(${T_NAME} ${T_NAME} "" "${_properties}")
   endif()
+endfunction()
+
+# tonvale_add_test_run(NAME name TARGET test-executable FILTER gtest-filter LABELS ...
+#                      [ENVIRONMENT ...] [RESOURCE_LOCK ...] [TIMEOUT s])
+# The cases of an existing test executable that match FILTER, once more under other conditions
+# (another environment, say), as tests named <name>.<Suite>.<Case>.
+function(tonvale_add_test_run)
+  cmake_parse_arguments(R "" "NAME;TARGET;FILTER;TIMEOUT" "LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  if(R_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tonvale_add_test_run(${R_NAME}): unknown arguments ${R_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT R_TIMEOUT)
+    set(R_TIMEOUT 300)
+  endif()
+  set(_properties "LABELS [==[${R_LABELS}]==] TIMEOUT ${R_TIMEOUT}")
+  foreach(_list IN ITEMS ENVIRONMENT RESOURCE_LOCK)
+    if(R_${_list})
+      string(APPEND _properties " ${_list} [==[${R_${_list}}]==]")
+    endif()
+  endforeach()
+  _tonvale_discover_cases(${R_TARGET} ${R_NAME} "${R_FILTER}" "${_properties}")
+endfunction()
+
+# ctest includes the properties script after the list of cases, so that list-valued properties
+# (labels, environment, locks) reach every case whole. A binary that lists no case is a failure.
+function(_tonvale_discover_cases target name filter properties)
+  set(_filter)
+  if(filter)
+    set(_filter TEST_FILTER ${filter})
+  endif()
+  gtest_discover_tests(${target}
+    TEST_PREFIX "${name}."
+    TEST_LIST ${name}_CASES
+    ${_filter}
+    NO_PRETTY_TYPES NO_PRETTY_VALUES
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120)
+  set(_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE ${_script}
+    "if(DEFINED ${name}_CASES)\n"
+    "  if(${name}_CASES)\n"
+    "    set_tests_properties(\${${name}_CASES} PROPERTIES ${properties})\n"
+    "  else()\n"
+    "    add_test(${name}.NO_CASES_LISTED \"${CMAKE_COMMAND}\" -E false)\n"
+    "  endif()\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_script})
+endfunction()
+
+function(_tonvale_test_properties target name properties)
+  set(_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE ${_script} "set_tests_properties(${name} PROPERTIES ${properties})\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_script})
 endfunction()
 
 # The libFuzzer build (TONVALE_LIBFUZZER, clang only). libstdc++ offers std::expected only when
@@ -97,15 +171,4 @@ function(tonvale_add_fuzz_target)
     set_tests_properties(${F_NAME} PROPERTIES LABELS "unit;fuzz" TIMEOUT 300)
   endif()
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
-endfunction()
-
-# tonvale_add_layer_folders(): adds every folder beside the calling CMakeLists.txt that has a
-# CMakeLists.txt of its own; tests/ and benchmarks/ hold one such folder a layer.
-function(tonvale_add_layer_folders)
-  file(GLOB _layer_dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  foreach(_dir IN LISTS _layer_dirs)
-    if(IS_DIRECTORY ${_dir} AND EXISTS ${_dir}/CMakeLists.txt)
-      add_subdirectory(${_dir})
-    endif()
-  endforeach()
 endfunction()

@@ -4,6 +4,7 @@
 #include "DataObject.h"
 #include "Guids.h"
 #include "Module1.h"
+#include "PropertyTable.h"
 #include "StoredProperties.h"
 
 #include "forms/Runtime.h"
@@ -168,6 +169,7 @@ HResult GlassPane::InitNew()
         return kObjectRequired;
     if (HResult code = setFont(ambientFont()); code.failed())
         return code;
+    notify(u"Font");
     m_AutoRedraw = true;
     m_Moveable = false;
     m_MoveStyle = static_cast<std::int32_t>(GPMoveStyle::Contents);
@@ -283,6 +285,138 @@ void GlassPane::ApplyPicture()
 
 // --- Properties ----------------------------------------------------------------------------
 
+std::int16_t GlassPane::Appearance() const
+{
+    return alive() ? m_userControl->Appearance() : PropertyTable::fallback<std::int16_t>(u"Appearance");
+}
+
+std::int16_t GlassPane::BackStyle() const
+{
+    return alive() ? m_userControl->BackStyle() : PropertyTable::fallback<std::int16_t>(u"BackStyle");
+}
+
+std::int16_t GlassPane::BorderStyle() const
+{
+    return alive() ? m_userControl->BorderStyle() : PropertyTable::fallback<std::int16_t>(u"BorderStyle");
+}
+
+bool GlassPane::ClipControls() const
+{
+    return alive() ? m_userControl->ClipControls() : PropertyTable::fallback<bool>(u"ClipControls");
+}
+
+std::int16_t GlassPane::DrawMode() const
+{
+    return alive() ? m_picture1->DrawMode() : PropertyTable::fallback<std::int16_t>(u"DrawMode");
+}
+
+std::int16_t GlassPane::DrawStyle() const
+{
+    return alive() ? m_picture1->DrawStyle() : PropertyTable::fallback<std::int16_t>(u"DrawStyle");
+}
+
+std::int16_t GlassPane::DrawWidth() const
+{
+    return alive() ? m_picture1->DrawWidth() : PropertyTable::fallback<std::int16_t>(u"DrawWidth");
+}
+
+bool GlassPane::Enabled() const
+{
+    return alive() ? m_userControl->Enabled() : PropertyTable::fallback<bool>(u"Enabled");
+}
+
+std::int32_t GlassPane::FillColor() const
+{
+    return alive() ? static_cast<std::int32_t>(m_picture1->FillColor())
+                   : PropertyTable::fallback<std::int32_t>(u"FillColor");
+}
+
+std::int16_t GlassPane::FillStyle() const
+{
+    return alive() ? m_picture1->FillStyle() : PropertyTable::fallback<std::int16_t>(u"FillStyle");
+}
+
+bool GlassPane::FontTransparent() const
+{
+    return alive() ? m_picture1->FontTransparent() : PropertyTable::fallback<bool>(u"FontTransparent");
+}
+
+std::int16_t GlassPane::MousePointer() const
+{
+    return alive() ? m_userControl->MousePointer() : PropertyTable::fallback<std::int16_t>(u"MousePointer");
+}
+
+float GlassPane::ScaleHeight() const
+{
+    return alive() ? m_userControl->scale().ScaleHeight() : PropertyTable::fallback<float>(u"ScaleHeight");
+}
+
+float GlassPane::ScaleLeft() const
+{
+    return alive() ? m_userControl->scale().ScaleLeft() : PropertyTable::fallback<float>(u"ScaleLeft");
+}
+
+std::int16_t GlassPane::ScaleMode() const
+{
+    return alive() ? m_userControl->scale().ScaleMode() : PropertyTable::fallback<std::int16_t>(u"ScaleMode");
+}
+
+float GlassPane::ScaleTop() const
+{
+    return alive() ? m_userControl->scale().ScaleTop() : PropertyTable::fallback<float>(u"ScaleTop");
+}
+
+float GlassPane::ScaleWidth() const
+{
+    return alive() ? m_userControl->scale().ScaleWidth() : PropertyTable::fallback<float>(u"ScaleWidth");
+}
+
+bool GlassPane::RightToLeft() const
+{
+    return alive() ? m_picture1->RightToLeft() : PropertyTable::fallback<bool>(u"RightToLeft");
+}
+
+std::int32_t GlassPane::WhatsThisHelpID() const
+{
+    return alive() ? m_picture1->WhatsThisHelpID() : PropertyTable::fallback<std::int32_t>(u"WhatsThisHelpID");
+}
+
+std::int16_t GlassPane::OLEDragMode() const
+{
+    return alive() ? m_picture1->OLEDragMode() : PropertyTable::fallback<std::int16_t>(u"OLEDragMode");
+}
+
+std::int16_t GlassPane::LinkTimeout() const
+{
+    return alive() ? m_picture1->LinkTimeout() : PropertyTable::fallback<std::int16_t>(u"LinkTimeout");
+}
+
+std::int16_t GlassPane::LinkMode() const
+{
+    return alive() ? m_picture1->LinkMode() : PropertyTable::fallback<std::int16_t>(u"LinkMode");
+}
+
+float GlassPane::CurrentX() const
+{
+    return alive() ? m_picture1->CurrentX() : PropertyTable::fallback<float>(u"CurrentX");
+}
+
+float GlassPane::CurrentY() const
+{
+    return alive() ? m_picture1->CurrentY() : PropertyTable::fallback<float>(u"CurrentY");
+}
+
+std::int16_t GlassPane::OLEDropMode() const
+{
+    return alive() ? m_userControl->OLEDropMode() : PropertyTable::fallback<std::int16_t>(u"OLEDropMode");
+}
+
+std::int32_t GlassPane::ForeColor() const
+{
+    return alive() ? static_cast<std::int32_t>(m_picture1->ForeColor())
+                   : PropertyTable::fallback<std::int32_t>(u"ForeColor");
+}
+
 HResult GlassPane::setAppearance(std::int32_t value)
 {
     if (!alive())
@@ -291,13 +425,13 @@ HResult GlassPane::setAppearance(std::int32_t value)
     if (!appearance)
         return appearance.error();
     m_userControl->setAppearance(*appearance);
-    notify(u"Appearance");
     return S_OK;
 }
 
 std::int32_t GlassPane::TransparentColor() const
 {
-    return static_cast<std::int32_t>(m_picture1->BackColor());
+    return alive() ? static_cast<std::int32_t>(m_picture1->BackColor())
+                   : PropertyTable::fallback<std::int32_t>(u"TransparentColor");
 }
 
 HResult GlassPane::setTransparentColor(std::int32_t value)
@@ -308,7 +442,6 @@ HResult GlassPane::setTransparentColor(std::int32_t value)
     m_userControl->setBackColor(m_picture1->BackColor());
     m_picture1->Refresh();
     ApplyPicture();
-    notify(u"TransparentColor");
     return S_OK;
 }
 
@@ -320,7 +453,6 @@ HResult GlassPane::setBackStyle(std::int32_t value)
     if (!style)
         return style.error();
     m_userControl->setBackStyle(*style);
-    notify(u"BackStyle");
     return S_OK;
 }
 
@@ -333,7 +465,6 @@ HResult GlassPane::setBorderStyle(std::int32_t value)
         return style.error();
     m_userControl->setBorderStyle(*style);
     UserControl_Resize();
-    notify(u"BorderStyle");
     return S_OK;
 }
 
@@ -342,7 +473,6 @@ HResult GlassPane::setClipControls(bool value)
     if (!alive())
         return kObjectRequired;
     m_userControl->setClipControls(value);
-    notify(u"ClipControls");
     return S_OK;
 }
 
@@ -354,7 +484,6 @@ HResult GlassPane::setDrawMode(std::int32_t value)
     if (!mode)
         return mode.error();
     m_picture1->setDrawMode(*mode);
-    notify(u"DrawMode");
     return S_OK;
 }
 
@@ -366,7 +495,6 @@ HResult GlassPane::setDrawStyle(std::int32_t value)
     if (!style)
         return style.error();
     m_picture1->setDrawStyle(*style);
-    notify(u"DrawStyle");
     return S_OK;
 }
 
@@ -377,7 +505,6 @@ HResult GlassPane::setDrawWidth(std::int16_t value)
     if (value < 1)
         return kInvalidPropertyValue;
     m_picture1->setDrawWidth(value);
-    notify(u"DrawWidth");
     return S_OK;
 }
 
@@ -386,7 +513,6 @@ HResult GlassPane::setEnabled(bool value)
     if (!alive())
         return kObjectRequired;
     m_userControl->setEnabled(value);
-    notify(u"Enabled");
     return S_OK;
 }
 
@@ -395,7 +521,6 @@ HResult GlassPane::setFillColor(std::int32_t value)
     if (!alive())
         return kObjectRequired;
     m_picture1->setFillColor(static_cast<tv::forms::OleColor>(value));
-    notify(u"FillColor");
     return S_OK;
 }
 
@@ -407,7 +532,6 @@ HResult GlassPane::setFillStyle(std::int32_t value)
     if (!style)
         return style.error();
     m_picture1->setFillStyle(*style);
-    notify(u"FillStyle");
     return S_OK;
 }
 
@@ -416,7 +540,6 @@ HResult GlassPane::setFont(const tv::gdi::Font& font)
     if (!alive())
         return kObjectRequired;
     m_picture1->setFont(font);
-    notify(u"Font");
     return S_OK;
 }
 
@@ -425,7 +548,6 @@ HResult GlassPane::setFontTransparent(bool value)
     if (!alive())
         return kObjectRequired;
     m_picture1->setFontTransparent(value);
-    notify(u"FontTransparent");
     return S_OK;
 }
 
@@ -434,7 +556,6 @@ HResult GlassPane::setForeColor(std::int32_t value)
     if (!alive())
         return kObjectRequired;
     m_picture1->setForeColor(static_cast<tv::forms::OleColor>(value));
-    notify(u"ForeColor");
     return S_OK;
 }
 
@@ -443,7 +564,6 @@ HResult GlassPane::setMouseIcon(tv::gdi::PicturePtr icon)
     if (!alive())
         return kObjectRequired;
     m_userControl->setMouseIcon(std::move(icon));
-    notify(u"MouseIcon");
     return S_OK;
 }
 
@@ -457,7 +577,6 @@ HResult GlassPane::setMousePointer(std::int32_t value)
     if (*pointer > 15 && *pointer != 99)
         return kInvalidPropertyValue;
     m_userControl->setMousePointer(*pointer);
-    notify(u"MousePointer");
     return S_OK;
 }
 
@@ -468,7 +587,6 @@ HResult GlassPane::setPicture(tv::gdi::PicturePtr picture)
     m_picture1->setPicture(std::move(picture));
     m_picture1->Refresh();
     ApplyPicture();
-    notify(u"Picture");
     return S_OK;
 }
 
@@ -481,7 +599,6 @@ HResult GlassPane::setScaleHeight(float value)
         return kInvalidPropertyValue;
     m_userControl->scale().setScaleHeight(value);
     m_picture1->setScaleHeight(ScaleHeight());
-    notify(u"ScaleHeight");
     return S_OK;
 }
 
@@ -491,7 +608,6 @@ HResult GlassPane::setScaleLeft(float value)
         return kObjectRequired;
     m_userControl->scale().setScaleLeft(value);
     m_picture1->setScaleLeft(ScaleLeft());
-    notify(u"ScaleLeft");
     return S_OK;
 }
 
@@ -504,7 +620,6 @@ HResult GlassPane::setScaleMode(std::int32_t value)
         return mode.error();
     m_userControl->scale().setScaleMode(*mode);
     UserControl_Resize();
-    notify(u"ScaleMode");
     return S_OK;
 }
 
@@ -514,7 +629,6 @@ HResult GlassPane::setScaleTop(float value)
         return kObjectRequired;
     m_userControl->scale().setScaleTop(value);
     m_picture1->setScaleTop(ScaleTop());
-    notify(u"ScaleTop");
     return S_OK;
 }
 
@@ -526,7 +640,6 @@ HResult GlassPane::setScaleWidth(float value)
         return kInvalidPropertyValue;
     m_userControl->scale().setScaleWidth(value);
     m_picture1->setScaleWidth(ScaleWidth());
-    notify(u"ScaleWidth");
     return S_OK;
 }
 
@@ -535,7 +648,6 @@ HResult GlassPane::setToolTipText(const QString& value)
     if (!alive())
         return kObjectRequired;
     m_picture1->setToolTipText(value);
-    notify(u"ToolTipText");
     return S_OK;
 }
 
@@ -544,7 +656,6 @@ HResult GlassPane::setRightToLeft(bool value)
     if (!alive())
         return kObjectRequired;
     m_picture1->setRightToLeft(value);
-    notify(u"RightToLeft");
     return S_OK;
 }
 
@@ -553,7 +664,6 @@ HResult GlassPane::setWhatsThisHelpID(std::int32_t value)
     if (!alive())
         return kObjectRequired;
     m_picture1->setWhatsThisHelpID(value);
-    notify(u"WhatsThisHelpID");
     return S_OK;
 }
 
@@ -565,7 +675,6 @@ HResult GlassPane::setOLEDragMode(std::int32_t value)
     if (!mode)
         return mode.error();
     m_picture1->setOLEDragMode(*mode);
-    notify(u"OLEDragMode");
     return S_OK;
 }
 
@@ -574,7 +683,6 @@ HResult GlassPane::setLinkTimeout(std::int16_t value)
     if (!alive())
         return kObjectRequired;
     m_picture1->setLinkTimeout(value);
-    notify(u"LinkTimeout");
     return S_OK;
 }
 
@@ -583,7 +691,6 @@ HResult GlassPane::setLinkTopic(const QString& value)
     if (!alive())
         return kObjectRequired;
     m_picture1->setLinkTopic(value);
-    notify(u"LinkTopic");
     return S_OK;
 }
 
@@ -592,7 +699,6 @@ HResult GlassPane::setLinkItem(const QString& value)
     if (!alive())
         return kObjectRequired;
     m_picture1->setLinkItem(value);
-    notify(u"LinkItem");
     return S_OK;
 }
 
@@ -604,7 +710,6 @@ HResult GlassPane::setLinkMode(std::int32_t value)
     if (!mode)
         return mode.error();
     m_picture1->setLinkMode(*mode);
-    notify(u"LinkMode");
     return S_OK;
 }
 
@@ -613,7 +718,6 @@ HResult GlassPane::setCurrentX(float value)
     if (!alive())
         return kObjectRequired;
     m_picture1->setCurrentX(value);
-    notify(u"CurrentX");
     return S_OK;
 }
 
@@ -622,7 +726,6 @@ HResult GlassPane::setCurrentY(float value)
     if (!alive())
         return kObjectRequired;
     m_picture1->setCurrentY(value);
-    notify(u"CurrentY");
     return S_OK;
 }
 
@@ -634,14 +737,12 @@ HResult GlassPane::setOLEDropMode(std::int32_t value)
     if (!mode)
         return mode.error();
     m_userControl->setOLEDropMode(*mode);
-    notify(u"OLEDropMode");
     return S_OK;
 }
 
 HResult GlassPane::setAutoRedraw(bool value)
 {
     m_AutoRedraw = value;
-    notify(u"AutoRedraw");
     return S_OK;
 }
 
@@ -659,14 +760,12 @@ tv::com::DispatchPtr GlassPane::Canvas()
 HResult GlassPane::setMoveable(bool value)
 {
     m_Moveable = value;
-    notify(u"Moveable");
     return S_OK;
 }
 
 HResult GlassPane::setMoveStyle(std::int32_t value)
 {
     m_MoveStyle = value;
-    notify(u"MoveStyle");
     return S_OK;
 }
 
@@ -911,8 +1010,8 @@ void GlassPane::DrawOutline(const tv::sys::POINT& pos)
     tv::sys::GetWindowRect(m_userControl->hwnd(), &window);
     const std::int32_t width = window.right - window.left;
     const std::int32_t height = window.bottom - window.top;
-    // The screen's device context of the design is the X root window here: the outline is drawn
-    // there by XOR, so drawing the same rectangle again erases it.
+    // The whole screen's device context is the X root window: the outline is drawn there by XOR,
+    // so drawing the same rectangle again erases it.
     tv::sys::DrawFocusRectOnScreen(tv::sys::RECT { pos.x, pos.y, pos.x + width, pos.y + height });
 }
 

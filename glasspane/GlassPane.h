@@ -62,9 +62,6 @@ public:
     // The members of the default interface _GlassPane with their dispatch ids, in slot order.
     static const tv::com::DispatchTable<GlassPane>& interfaceTable();
 
-    // The stored default of ForeColor, which a control without its surface reports.
-    static constexpr std::int32_t kDefaultForeColor = static_cast<std::int32_t>(0x80000012u);
-
     // Objects alive in this library, for DllCanUnloadNow.
     static int liveObjects();
 
@@ -77,85 +74,83 @@ public:
     tv::com::DispatchPtr dispatch() override;
     std::shared_ptr<void> QueryInterface(const tv::com::Guid& iid) override;
 
-    // False once the surface is gone (someone deleted it): getters then report their stored
-    // defaults and everything else fails with kObjectRequired.
+    // False once the surface is gone (someone deleted it): getters then report their defaults
+    // from the property table and everything else fails with kObjectRequired.
     bool alive() const { return m_userControl && m_picture1; }
     UserControl& userControl() { return *m_userControl; }
     InnerPictureBox& picture1() { return *m_picture1; }
     tv::forms::Timer& timer1() { return m_timer1; }
 
-    // --- Properties. Lets and sets check and convert first, so a refused value changes nothing.
-    std::int16_t Appearance() const { return alive() ? m_userControl->Appearance() : 1; }
+    // --- Properties. Lets and sets check and convert first, so a refused value changes nothing;
+    // the dispatch table, not the setter, tells the host of a change.
+    std::int16_t Appearance() const;
     HResult setAppearance(std::int32_t value);
     std::int32_t TransparentColor() const;
     HResult setTransparentColor(std::int32_t value);
-    std::int16_t BackStyle() const { return alive() ? m_userControl->BackStyle() : 0; }
+    std::int16_t BackStyle() const;
     HResult setBackStyle(std::int32_t value);
-    std::int16_t BorderStyle() const { return alive() ? m_userControl->BorderStyle() : 0; }
+    std::int16_t BorderStyle() const;
     HResult setBorderStyle(std::int32_t value);
-    bool ClipControls() const { return alive() ? m_userControl->ClipControls() : true; }
+    bool ClipControls() const;
     HResult setClipControls(bool value);
-    std::int16_t DrawMode() const { return alive() ? m_picture1->DrawMode() : 13; }
+    std::int16_t DrawMode() const;
     HResult setDrawMode(std::int32_t value);
-    std::int16_t DrawStyle() const { return alive() ? m_picture1->DrawStyle() : 0; }
+    std::int16_t DrawStyle() const;
     HResult setDrawStyle(std::int32_t value);
-    std::int16_t DrawWidth() const { return alive() ? m_picture1->DrawWidth() : 1; }
+    std::int16_t DrawWidth() const;
     HResult setDrawWidth(std::int16_t value);
-    bool Enabled() const { return alive() ? m_userControl->Enabled() : true; }
+    bool Enabled() const;
     HResult setEnabled(bool value);
-    std::int32_t FillColor() const { return alive() ? static_cast<std::int32_t>(m_picture1->FillColor()) : 0; }
+    std::int32_t FillColor() const;
     HResult setFillColor(std::int32_t value);
-    std::int16_t FillStyle() const { return alive() ? m_picture1->FillStyle() : 1; }
+    std::int16_t FillStyle() const;
     HResult setFillStyle(std::int32_t value);
     tv::gdi::Font Font() const { return alive() ? m_picture1->Font() : tv::gdi::Font {}; }
     HResult setFont(const tv::gdi::Font& font);
-    bool FontTransparent() const { return alive() ? m_picture1->FontTransparent() : true; }
+    bool FontTransparent() const;
     HResult setFontTransparent(bool value);
-    std::int32_t ForeColor() const
-    {
-        return alive() ? static_cast<std::int32_t>(m_picture1->ForeColor()) : kDefaultForeColor;
-    }
+    std::int32_t ForeColor() const;
     HResult setForeColor(std::int32_t value);
     std::int32_t hwnd() const { return alive() ? m_userControl->hwnd().value() : 0; }
     tv::gdi::PicturePtr Image() const { return alive() ? m_picture1->Image() : nullptr; }
     tv::gdi::PicturePtr MouseIcon() const { return alive() ? m_userControl->MouseIcon() : nullptr; }
     HResult setMouseIcon(tv::gdi::PicturePtr icon);
-    std::int16_t MousePointer() const { return alive() ? m_userControl->MousePointer() : 0; }
+    std::int16_t MousePointer() const;
     HResult setMousePointer(std::int32_t value);
     tv::gdi::PicturePtr Picture() const { return alive() ? m_picture1->Picture() : nullptr; }
     HResult setPicture(tv::gdi::PicturePtr picture);
-    float ScaleHeight() const { return alive() ? m_userControl->scale().ScaleHeight() : 9060; }
+    float ScaleHeight() const;
     HResult setScaleHeight(float value);
-    float ScaleLeft() const { return alive() ? m_userControl->scale().ScaleLeft() : 0; }
+    float ScaleLeft() const;
     HResult setScaleLeft(float value);
-    std::int16_t ScaleMode() const { return alive() ? m_userControl->scale().ScaleMode() : 1; }
+    std::int16_t ScaleMode() const;
     HResult setScaleMode(std::int32_t value);
-    float ScaleTop() const { return alive() ? m_userControl->scale().ScaleTop() : 0; }
+    float ScaleTop() const;
     HResult setScaleTop(float value);
-    float ScaleWidth() const { return alive() ? m_userControl->scale().ScaleWidth() : 8145; }
+    float ScaleWidth() const;
     HResult setScaleWidth(float value);
     QString ToolTipText() const { return alive() ? m_picture1->ToolTipText() : QString(); }
     HResult setToolTipText(const QString& value);
-    bool RightToLeft() const { return alive() ? m_picture1->RightToLeft() : false; }
+    bool RightToLeft() const;
     HResult setRightToLeft(bool value);
-    std::int32_t WhatsThisHelpID() const { return alive() ? m_picture1->WhatsThisHelpID() : 0; }
+    std::int32_t WhatsThisHelpID() const;
     HResult setWhatsThisHelpID(std::int32_t value);
-    std::int16_t OLEDragMode() const { return alive() ? m_picture1->OLEDragMode() : 0; }
+    std::int16_t OLEDragMode() const;
     HResult setOLEDragMode(std::int32_t value);
-    std::int16_t LinkTimeout() const { return alive() ? m_picture1->LinkTimeout() : 50; }
+    std::int16_t LinkTimeout() const;
     HResult setLinkTimeout(std::int16_t value);
     QString LinkTopic() const { return alive() ? m_picture1->LinkTopic() : QString(); }
     HResult setLinkTopic(const QString& value);
     QString LinkItem() const { return alive() ? m_picture1->LinkItem() : QString(); }
     HResult setLinkItem(const QString& value);
-    std::int16_t LinkMode() const { return alive() ? m_picture1->LinkMode() : 0; }
+    std::int16_t LinkMode() const;
     HResult setLinkMode(std::int32_t value);
     std::int32_t hDC() const { return alive() ? m_userControl->hDC() : 0; }
-    float CurrentX() const { return alive() ? m_picture1->CurrentX() : 0; }
+    float CurrentX() const;
     HResult setCurrentX(float value);
-    float CurrentY() const { return alive() ? m_picture1->CurrentY() : 0; }
+    float CurrentY() const;
     HResult setCurrentY(float value);
-    std::int16_t OLEDropMode() const { return alive() ? m_userControl->OLEDropMode() : 0; }
+    std::int16_t OLEDropMode() const;
     HResult setOLEDropMode(std::int32_t value);
     bool AutoRedraw() const { return m_AutoRedraw; }
     HResult setAutoRedraw(bool value);

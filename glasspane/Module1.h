@@ -21,7 +21,8 @@ void MaskReplaceColor(InnerPictureBox& box, std::int32_t FromColor, std::int32_t
 bool CreateMemoryBitmap(InnerPictureBox& box, std::int32_t width, std::int32_t height, tv::gdi::HDC& dc,
     tv::gdi::HBITMAP& bitmap, tv::gdi::HGDIOBJ& oldBitmap, bool monochrome);
 
-// Rounds to the nearest integer, halves to even, as the design's integer conversion does.
+// Rounds to the nearest integer, halves to even (2.5 gives 2, 3.5 gives 4), as a single becomes an
+// integer in the forms runtime; beyond the 32-bit range it gives the nearest end.
 std::int32_t roundHalfEven(double value);
 
 } // namespace glasspane

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tonvale {
@@ -66,9 +67,11 @@ std::int32_t WriteResourceToFile(std::int16_t iResId, const QString& sResType, c
         return std::int32_t(bytes.error());
     if (sFile.isEmpty())
         return std::int32_t(tv::forms::Error::BadFileName);
-    // Never through a link: the name lies in a directory that others may write to.
-    const int fd
-        = ::open(QFile::encodeName(sFile).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Never through a link: the name lies in a directory that others may write to. No O_TRUNC:
+    // truncating the empty file that GetTempFile made makes ext4 write the data out on close
+    // (its replace-by-truncate safeguard), and the unlink that follows then waits for the disk,
+    // milliseconds for each button picture. A longer file is cut after the write instead.
+    const int fd = ::open(QFile::encodeName(sFile).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return fileErrorNumber(errno);
     const char* data = bytes->constData();
@@ -84,6 +87,12 @@ std::int32_t WriteResourceToFile(std::int16_t iResId, const QString& sResType, c
         }
         data += written;
         left -= std::size_t(written);
+    }
+    struct stat after { };
+    if (::fstat(fd, &after) != 0 || (after.st_size > bytes->size() && ::ftruncate(fd, bytes->size()) != 0)) {
+        const int error = errno;
+        ::close(fd);
+        return fileErrorNumber(error);
     }
     if (::close(fd) != 0)
         return fileErrorNumber(errno);

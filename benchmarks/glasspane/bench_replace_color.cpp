@@ -1,7 +1,7 @@
 // ReplaceColor's five blits on an 825 x 825 inner image against the plain loop over every pixel
 // that they replace; the last benchmark times both in one run and reports their ratio.
-#include "InnerPictureBox.h"
-#include "Module1.h"
+#include "glasspane/InnerPictureBox.h"
+#include "glasspane/Module1.h"
 
 #include <QImage>
 #include <QPainter>

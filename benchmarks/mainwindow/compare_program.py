@@ -25,6 +25,25 @@ import tempfile
 import time
 import wave
 
+
+def multiarch():
+    """The machine's multiarch triplet, as Debian names its library folders."""
+    for command in (["dpkg-architecture", "-qDEB_HOST_MULTIARCH"], ["cc", "-print-multiarch"]):
+        try:
+            triplet = subprocess.run(command, capture_output=True, text=True, check=True).stdout.strip()
+        except (OSError, subprocess.CalledProcessError):
+            continue
+        if triplet:
+            return triplet
+    return None
+
+
+def alsa_plugin_folders():
+    """Where ALSA's plug-ins live on this machine: the multiarch folder, then the plain one."""
+    triplet = multiarch()
+    return ([f"/usr/lib/{triplet}/alsa-lib"] if triplet else []) + ["/usr/lib/alsa-lib"]
+
+
 RATE, CHANNELS = 44100, 2
 # The Play button, in window coordinates.
 PLAY_BUTTON = (169, 134)
@@ -70,8 +89,8 @@ class Services:
         else:
             fail("PulseAudio did not start")
         self.pulse_server = "unix:" + socket
-        plugins = glob.glob("/usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so") + \
-            glob.glob("/usr/lib/alsa-lib/libasound_module_pcm_pulse.so")
+        plugins = [plugin for plugin in (os.path.join(folder, "libasound_module_pcm_pulse.so")
+                                         for folder in alsa_plugin_folders()) if os.path.exists(plugin)]
         if not plugins:
             fail("the PulseAudio ALSA plugin (libasound2-plugins) is not installed")
         self.alsa_config = os.path.join(self.work, "asound.conf")

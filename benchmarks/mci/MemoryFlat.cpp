@@ -1,9 +1,9 @@
 // Resident memory during a long recording: ten simulated minutes recorded at full speed into the
 // real WAV writer; prints the growth of the resident set from minute 1 to minute 10.
-#include "Mci.h"
-#include "SimulatedAudio.h"
+#include "mci/Mci.h"
+#include "mci/SimulatedAudio.h"
 
-#include "ResidentMemory.h"
+#include "support/ResidentMemory.h"
 
 #include <chrono>
 #include <cstdio>

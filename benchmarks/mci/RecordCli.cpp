@@ -1,6 +1,6 @@
 // tonvale-record SECONDS OUTPUT.wav: records from the PCM "default" for SECONDS and saves the
 // recording, through the sound command service only. Used to compare whole-process costs.
-#include "Mci.h"
+#include "mci/Mci.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // folder first, then saving it is timed twice. The first save comes right after writing 2 GB at
 // full speed, so its fsync waits for the disk; the second (to another name) finds the data on
 // disk already, as after a real recording of that size, which ran for over three hours.
-#include "Mci.h"
-#include "RecordingFile.h"
+#include "mci/Mci.h"
+#include "mci/RecordingFile.h"
 
 #include <chrono>
 #include <cstdio>

@@ -14,7 +14,7 @@
 #include "mci/WavReader.h"
 #include "system/Clock.h"
 
-#include "ResidentMemory.h"
+#include "support/ResidentMemory.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Time from starting `xdotool key ctrl+alt+r` to the WM_HOTKEY message in our window, median of
 // 20, beside the median time xdotool needs to start and exit with no key at all. Needs an X
 // server: TONVALE_TEST_DISPLAY or DISPLAY.
-#include "HotKey.h"
-#include "Window.h"
+#include "system/HotKey.h"
+#include "system/Window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,8 +4,11 @@
 // and operator<<, so GoogleTest and logs print "MCIERR_FILE_NOT_FOUND (275)" and not a bare byte.
 #pragma once
 
-#include <concepts>
+// Qt's moc reads this header on its way to a Q_OBJECT class and cannot parse <concepts> when that
+// is the first standard header it meets.
 #include <cstddef>
+
+#include <concepts>
 #include <cstdint>
 #include <ostream>
 #include <span>
@@ -76,6 +79,16 @@ template<ErrorCode E> constexpr std::string_view text(E error)
     return i < domain.entries.size() ? domain.entries[i].text : domain.unknownText;
 }
 
+// Every number at most once, so that a number names one code.
+constexpr bool hasUniqueNumbers(std::span<const ErrorEntry> entries)
+{
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        for (std::size_t j = i + 1; j < entries.size(); ++j)
+            if (entries[i].number == entries[j].number)
+                return false;
+    return true;
+}
+
 // "NAME (NUMBER)"
 template<ErrorCode E> std::string toString(E error)
 {
@@ -87,12 +100,14 @@ template<ErrorCode E> std::string toString(E error)
 #define TV_ERROR_ENUMERATOR_(id, number, name, text) id = number,
 #define TV_ERROR_ENTRY_(id, number, name, text) ::tv::base::ErrorEntry { number, name, text },
 
-// Defines, in the current namespace, `enum class Type : Underlying` from LIST and its table.
+// Defines, in the current namespace, `enum class Type : Underlying` from LIST and its table; a
+// list that gives one number to two codes does not compile.
 // toString and operator<< are declared beside the enum so that argument lookup finds them from
 // any namespace.
 #define TV_DEFINE_ERROR(Type, Underlying, LIST, unknownName, unknownText)                                              \
     enum class Type : Underlying { LIST(TV_ERROR_ENUMERATOR_) };                                                       \
     inline constexpr ::tv::base::ErrorEntry Type##Entries_[] = { LIST(TV_ERROR_ENTRY_) };                              \
+    static_assert(::tv::base::hasUniqueNumbers(Type##Entries_), #Type " gives a number to two codes");                 \
     inline constexpr ::tv::base::ErrorDomain Type##Domain_ { unknownName, unknownText, Type##Entries_ };               \
     constexpr const ::tv::base::ErrorDomain& errorDomain(Type)                                                         \
     {                                                                                                                  \

@@ -4,8 +4,8 @@
 // components are HResult, with the platform's own values.
 #pragma once
 
-#include "ErrorCode.h"
-#include "Result.h"
+#include "base/ErrorCode.h"
+#include "base/Result.h"
 
 namespace tv::com {
 

@@ -24,6 +24,20 @@ namespace {
         return RegistryError { code, std::move(detail), line };
     }
 
+    // 1-based line of a byte offset, clamped to the data.
+    int lineAt(const QByteArray& bytes, qsizetype at)
+    {
+        return 1 + static_cast<int>(bytes.first(std::clamp<qsizetype>(at, 0, bytes.size())).count('\n'));
+    }
+
+    qsizetype firstToken(const QByteArray& bytes)
+    {
+        qsizetype at = 0;
+        while (at < bytes.size() && QChar::isSpace(static_cast<uchar>(bytes[at])))
+            ++at;
+        return at;
+    }
+
     QString systemMessage()
     {
         return QString::fromLocal8Bit(std::strerror(errno));
@@ -39,19 +53,25 @@ namespace {
                 failure(RegistryError::Code::Unreadable, path + QStringLiteral(": ") + file.errorString()));
         QJsonParseError parseError;
         const QByteArray bytes = file.readAll();
-        QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-        if (parseError.error != QJsonParseError::NoError) {
-            const qsizetype at = std::clamp<qsizetype>(parseError.offset, 0, bytes.size());
-            const int line = 1 + static_cast<int>(bytes.first(at).count('\n'));
-            return std::unexpected(failure(RegistryError::Code::Corrupt,
-                QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(parseError.errorString()), line));
-        }
-        if (!document.isObject())
+        auto corrupt = [&](qsizetype at, const QString& why) {
+            const int line = lineAt(bytes, at);
             return std::unexpected(
-                failure(RegistryError::Code::Corrupt, path + QStringLiteral(":1: not a JSON object"), 1));
+                failure(RegistryError::Code::Corrupt, QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(why), line));
+        };
+        QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            return corrupt(parseError.offset, parseError.errorString());
+        const qsizetype start = firstToken(bytes);
+        if (!document.isObject())
+            return corrupt(start, QStringLiteral("not a JSON object"));
         QJsonObject root = document.object();
-        if (root.value(QStringLiteral("format")).toInt() != formatVersion)
-            return std::unexpected(failure(RegistryError::Code::Corrupt, path + QStringLiteral(": unknown format")));
+        const QJsonValue format = root.value(QStringLiteral("format"));
+        if (format.toInt() != formatVersion) {
+            const qsizetype key = bytes.indexOf("\"format\"");
+            return corrupt(key < 0 ? start : key,
+                format.isUndefined() ? QStringLiteral("no \"format\"")
+                                     : QStringLiteral("\"format\" is not %1").arg(formatVersion));
+        }
         return root;
     }
 

@@ -22,8 +22,8 @@ namespace tv::com {
 struct RegistryError {
     using Code = RegistryCode;
     Code code;
-    QString detail; // begins with the file, and for a file that does not parse its line: "PATH:LINE: ..."
-    int line { 0 }; // 1-based line of a parse error, 0 when there is none
+    QString detail; // begins with the file; for a file that is not a registry also the line: "PATH:LINE: ..."
+    int line { 0 }; // 1-based line where such a file goes wrong, 0 for other errors
 
     const char* name() const;
     QString toString() const; // "REGISTRY_CORRUPT (2): detail"

@@ -54,6 +54,10 @@ public:
         : m_members(members)
     {
     }
+    explicit DispatchTable(std::vector<Member> members)
+        : m_members(std::move(members))
+    {
+    }
 
     std::span<const Member> members() const { return m_members; }
 

@@ -4,8 +4,8 @@
 // lookup found it missing.
 #pragma once
 
-#include "ErrorCode.h"
-#include "Result.h"
+#include "base/ErrorCode.h"
+#include "base/Result.h"
 
 #include <QString>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // sentence for the user.
 #pragma once
 
-#include "ErrorCode.h"
-#include "Result.h"
+#include "base/ErrorCode.h"
+#include "base/Result.h"
 
 #include <cstdint>
 #include <string>

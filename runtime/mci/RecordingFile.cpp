@@ -31,15 +31,13 @@ namespace {
     // A new, empty, locked file in the cache folder, opened for reading and writing.
     base::Result<std::pair<fs::path, int>, Error> makeCacheFile()
     {
-        auto folder = CacheFolder::open();
-        if (!folder)
-            return std::unexpected(folder.error());
+        const OpenCacheFolder folder = TV_TRY(CacheFolder::open());
         std::string name;
-        int fd = ::openat(folder->fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        int fd = ::openat(folder.fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::flock(fd, LOCK_EX | LOCK_NB);
             // Named only once locked, so the name never shows without its lock.
-            name = cacheFileNames.link(fd, folder->fd);
+            name = cacheFileNames.link(fd, folder.fd);
             if (name.empty()) {
                 ::close(fd);
                 fd = -1;
@@ -47,14 +45,14 @@ namespace {
         } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
             // No unnamed files here: a lister may see the new name, empty, for a moment before
             // it is locked, and leaves empty files alone.
-            fd = cacheFileNames.create(folder->fd, O_RDWR | O_CLOEXEC, 0600, name);
+            fd = cacheFileNames.create(folder.fd, O_RDWR | O_CLOEXEC, 0600, name);
             if (fd >= 0)
                 ::flock(fd, LOCK_EX | LOCK_NB);
         }
-        ::close(folder->fd);
+        ::close(folder.fd);
         if (fd < 0)
             return std::unexpected(Error::FileWrite);
-        return std::pair { folder->path / name, fd };
+        return std::pair { folder.path / name, fd };
     }
 
     base::Result<WavWriter, Error> writerOn(int fd, const AudioFormat& format)

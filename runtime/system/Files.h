@@ -1,8 +1,8 @@
 // File tests the forms runtime and the application use: existence of normal files and deletion.
 #pragma once
 
-#include "Result.h"
 #include "SystemErrors.h"
+#include "base/Result.h"
 
 #include <string>
 

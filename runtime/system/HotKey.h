@@ -3,9 +3,9 @@
 // GUI thread, also inside nested modal loops. Only X11 sessions can hold global keys.
 #pragma once
 
-#include "Result.h"
 #include "SystemErrors.h"
 #include "Window.h"
+#include "base/Result.h"
 
 namespace tv::sys {
 

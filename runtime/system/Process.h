@@ -2,9 +2,9 @@
 // its own session so it outlives us, reaped when it ends, optionally inside a terminal window.
 #pragma once
 
-#include "Result.h"
 #include "SystemErrors.h"
 #include "Window.h"
+#include "base/Result.h"
 
 #include <optional>
 #include <string>

@@ -3,8 +3,8 @@
 // return codes). The spaces share numbers, so each is its own enum; all print "NAME (NUMBER)".
 #pragma once
 
-#include "ErrorCode.h"
-#include "Result.h"
+#include "base/ErrorCode.h"
+#include "base/Result.h"
 
 namespace tv::sys {
 

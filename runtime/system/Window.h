@@ -1,12 +1,12 @@
 // Window handles and window procedures. A handle (HWND) is a small integer from a table that
 // maps to a QWidget, of its own type so that it is never taken for another number the same calls
-// carry (a procedure token, a region, a hot-key identifier); each window has a chain of procedures, reached through SendMessageA, so code
-// can subclass a window the way it would on a desktop with a message-based window system.
+// carry (a procedure token, a region, a hot-key identifier); each window has a chain of procedures, reached through
+// SendMessageA, so code can subclass a window the way it would on a desktop with a message-based window system.
 // Messages without a subclass handler reach DefWindowProc, which does the real work on Qt.
 // All of it belongs to the GUI thread.
 #pragma once
 
-#include "Handle.h"
+#include "base/Handle.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Error codes made from a list: numbers as listed, names and sentences from the table, a number
 // outside the list printed with the type's own fallback name, and stream output for GoogleTest.
-#include "ErrorCode.h"
+#include "base/ErrorCode.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

@@ -1,5 +1,5 @@
 // Handles of different kinds do not convert into each other or from plain numbers; 0 is none.
-#include "Handle.h"
+#include "base/Handle.h"
 
 #include <gtest/gtest.h>
 #include <type_traits>

@@ -1,7 +1,7 @@
 // TV_TRY: the value passes through, an error returns at once from the enclosing function (also
 // converted to a wider error type, also from a lambda), the expression is evaluated once and a
 // value that can only be moved is moved out.
-#include "Result.h"
+#include "base/Result.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -138,6 +138,52 @@ TEST_F(RegistryFile, ParseErrorsNameTheFileAndLine)
     EXPECT_TRUE(found.error().detail.startsWith(path() + u":4: "_qs)) << found.error();
 }
 
+struct NotARegistry {
+    const char* what;
+    const char* content;
+    int line; // where the reader says the file goes wrong
+};
+
+class NotARegistryFile : public ::testing::TestWithParam<NotARegistry> {
+protected:
+    QTemporaryDir folder;
+    QString path() const { return folder.path() + QStringLiteral("/registry.json"); }
+};
+
+// Every way of not being a registry names the file and the line, for reading, registering and
+// unregistering alike, and the file stays as it was.
+TEST_P(NotARegistryFile, NamesThePathAndLineAndIsLeftAlone)
+{
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(GetParam().content);
+    file.close();
+    ComponentRegistry registry(path());
+    const QString prefix = QStringLiteral("%1:%2: ").arg(path()).arg(GetParam().line);
+    const auto found = registry.findClass(pane);
+    const std::expected<void, RegistryError> results[] {
+        found ? std::expected<void, RegistryError> {} : std::unexpected(found.error()),
+        registry.registerClass(record(pane, u"PaneLib.Pane"_qs)),
+        registry.unregisterClass(pane),
+        registry.unregisterTypeLib(library),
+    };
+    for (const auto& result : results) {
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().code, RegistryError::Code::Corrupt);
+        EXPECT_EQ(result.error().line, GetParam().line);
+        EXPECT_TRUE(result.error().detail.startsWith(prefix)) << result.error();
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(GetParam().content));
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, NotARegistryFile,
+    ::testing::Values(NotARegistry { "Empty", "", 1 }, NotARegistry { "Text", "not a registry", 1 },
+        NotARegistry { "CutShort", "{\n  \"format\": 1,\n  \"classes\": {\n", 4 },
+        NotARegistry { "AnArray", "\n\n[ 1, 2 ]\n", 3 }, NotARegistry { "NoFormat", "\n{\n  \"classes\": {}\n}\n", 2 },
+        NotARegistry { "OtherFormat", "{\n  \"classes\": {},\n  \"format\": 2\n}\n", 3 }),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(RegistryFile, UnregisteringWhatIsNotThereCreatesNothing)
 {
     ASSERT_TRUE(registry.unregisterClass(pane));

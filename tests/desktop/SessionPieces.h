@@ -1,9 +1,9 @@
 // The main window's pieces that the desktop session joins (the hidden commands, the hot keys, the
-// MP3 conversion), a private session bus with a connection of this process, and waiting in the
-// event loop.
+// MP3 conversion), and helper processes on the test's private session bus.
 #pragma once
 
-#include "PrivateBus.h"
+#include "support/Desktop.h"
+#include "support/PrivateBus.h"
 
 #include "desktop/DesktopSession.h"
 #include "playback/Mp3Conversion.h"
@@ -18,21 +18,10 @@
 #include "forms/ScriptedPrompts.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 
 namespace tonvale::test {
-
-// Runs the event loop until the condition holds; a hang guard, not a speed goal.
-inline bool processUntil(const std::function<bool()>& condition, int limitMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 // A helper process on the private bus; with `waitForOutput` it is ready once it prints a line.
 inline bool startOnBus(QProcess& process, const PrivateBus& bus, const QString& program, const QStringList& arguments,

@@ -1,7 +1,7 @@
 // The program's command line run as a user runs it: which options end the process before any
 // window, with which exit status and first line, with and without a display; and the capture
 // devices listed from a private ALSA configuration.
-#include "PrivateBus.h"
+#include "support/TestableProgram.h"
 
 #include "desktop/UserSettings.h"
 

@@ -1,7 +1,7 @@
 // Remote control of the running instance over a private session bus: tonvale --record, --stop,
 // --toggle and --status press the same commands as the hot keys and report the state; --record
 // with no instance starts one that records; a second instance leaves the name to the first.
-#include "RunningProgram.h"
+#include "support/TestableProgram.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -18,7 +18,7 @@ protected:
     {
         if (!bus.running())
             GTEST_SKIP() << "dbus-daemon could not be started";
-        environment = RunningProgram::environment(home.path(), bus.address());
+        environment = offscreenProgramEnvironment(home.path(), bus.address());
     }
 
     // The shipped program as a user runs it against the instance.
@@ -37,7 +37,7 @@ protected:
 
 TEST_F(RemoteControl, RecordStatusStopActOnTheRunningInstance)
 {
-    RunningProgram instance(environment);
+    TestableProgram instance(environment);
     ASSERT_TRUE(answering());
     EXPECT_EQ(tonvale(QStringLiteral("--status")).out, QStringLiteral("idle 0\n"));
 
@@ -60,7 +60,7 @@ TEST_F(RemoteControl, RecordStatusStopActOnTheRunningInstance)
 
 TEST_F(RemoteControl, ToggleStartsAndThenStops)
 {
-    RunningProgram instance(environment);
+    TestableProgram instance(environment);
     ASSERT_TRUE(answering());
 
     EXPECT_EQ(tonvale(QStringLiteral("--toggle")).exitCode, 0);
@@ -74,7 +74,7 @@ TEST_F(RemoteControl, RecordWithNoInstanceBecomesTheInstanceAndRecords)
 {
     EXPECT_EQ(tonvale(QStringLiteral("--status")).exitCode, 1);
 
-    RunningProgram instance(environment, { QStringLiteral("--record") });
+    TestableProgram instance(environment, { QStringLiteral("--record") });
     ASSERT_TRUE(instance.waitForRecordState(2));
     ASSERT_TRUE(answering());
     EXPECT_TRUE(tonvale(QStringLiteral("--status")).out.startsWith(QStringLiteral("recording ")));
@@ -85,12 +85,12 @@ TEST_F(RemoteControl, RecordWithNoInstanceBecomesTheInstanceAndRecords)
 
 TEST_F(RemoteControl, ASecondInstanceLeavesTheNameToTheFirst)
 {
-    RunningProgram first(environment);
+    TestableProgram first(environment);
     ASSERT_TRUE(answering());
     QProcessEnvironment secondEnvironment = environment;
     QTemporaryDir secondHome;
     secondEnvironment.insert(QStringLiteral("TONVALE_STATE_FILE"), secondHome.filePath(QStringLiteral("state.log")));
-    RunningProgram second(secondEnvironment);
+    TestableProgram second(secondEnvironment);
     ASSERT_TRUE(second.waitForRecordState(1));
 
     EXPECT_EQ(tonvale(QStringLiteral("--record")).exitCode, 0);

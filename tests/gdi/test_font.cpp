@@ -4,17 +4,9 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QGuiApplication>
+#include <QStringList>
 
 using tv::gdi::Font;
-
-// Fonts resolve only inside a running GUI application.
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
 
 // Faces the desktop would otherwise stand in for with a serif or fixed-pitch look-alike too.
 TEST(FontResolution, MissingFacesBecomeTheSansSerifAndKeepTheirStyle)

@@ -4,7 +4,7 @@
 // surface in twips of the container, as a form in twips would.
 #pragma once
 
-#include "Guids.h"
+#include "glasspane/Guids.h"
 
 #include "com/ComponentLibrary.h"
 #include "com/Control.h"
@@ -111,7 +111,7 @@ public:
     }
 
     QWidget* container() override { return m_container; }
-    tv::gdi::Font ambientFont() override { return tv::gdi::Font {}; }
+    tv::gdi::Font ambientFont() override { return ambient; }
     tv::com::DispatchPtr extender() override { return extenderWorks ? m_extender : nullptr; }
     void propertyChanged(const QString& name) override { changed.push_back(name); }
     tv::com::DispatchPtr eventSink() override { return m_sink; }
@@ -119,6 +119,7 @@ public:
     int count(tv::com::DISPID id) const { return int(std::count(events.begin(), events.end(), id)); }
 
     QWidget* surface = nullptr;
+    tv::gdi::Font ambient; // the container's font
     std::vector<tv::com::DISPID> events;
     std::vector<QString> changed;
     std::vector<QPoint> moves; // in pixels of the container

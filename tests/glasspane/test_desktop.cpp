@@ -1,6 +1,7 @@
 // The control on a real X server: clicks on cut-out pixels reach the container, and a moveable
 // control follows the pointer in each move style. The pointer is driven with xdotool.
 #include "ControlHost.h"
+#include "support/Desktop.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace glasspane::testing;
+using tonvale::test::xdotool;
 using tv::com::Variant;
 
 namespace {
@@ -26,13 +28,6 @@ public:
         return false;
     }
 };
-
-void xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    process.waitForFinished(10000);
-}
 
 // Lets the X server deliver what xdotool sent; stops as soon as done() holds.
 template<class Done> bool settle(Done done, int patienceMs = 3000)

@@ -1,7 +1,7 @@
 // The enumerations and the type library: exact member names, 16-bit narrowing, and the embedded
 // type library document matching the tables the control dispatches with.
-#include "Enumerations.h"
-#include "TypeLibrary.h"
+#include "glasspane/Enumerations.h"
+#include "glasspane/TypeLibrary.h"
 
 #include "com/Guid.h"
 

@@ -1,6 +1,6 @@
 // The control outliving its window: after the host's container (or the surface itself) is
-// destroyed, every member still answers through dispatch, the deferred refresh does not touch
-// a dead widget, and nothing crashes.
+// destroyed, every member still answers through dispatch (the getters with their defaults), the
+// deferred refresh does not touch a dead widget, and nothing crashes.
 #include "ControlHost.h"
 
 #include <QCoreApplication>
@@ -71,6 +71,38 @@ INSTANTIATE_TEST_SUITE_P(Lifetime, AfterTeardown,
     ::testing::Values(Teardown { "ContainerDestroyed", false, 0, tv::com::S_OK },
         Teardown { "SurfaceDestroyed", true, 1, kObjectRequired }),
     [](const auto& info) { return std::string(info.param.what); });
+
+// Without the surface every property still reads: the surface's and Picture1's as their stored
+// defaults, the control's own variables as they were.
+TEST(Lifetime, WithoutTheSurfaceGettersGiveTheirDefaults)
+{
+    ControlHost host;
+    ASSERT_TRUE(host.loaded()) << host.failure.toStdString();
+    ASSERT_EQ(host.loadGreyKey(), tv::com::S_OK);
+    ASSERT_EQ(host.let(kMoveStyle, Variant(std::int32_t(2))), tv::com::S_OK);
+    ASSERT_EQ(host.let(kMoveable, Variant(true)), tv::com::S_OK);
+    delete host.surface();
+
+    const std::pair<tv::com::DISPID, Variant> expected[] {
+        { kTransparentColor, Variant(std::int32_t(0x8000000F)) },
+        { 0x6803001A, Variant(std::int32_t(0x80000012)) }, // ForeColor
+        { 0x68030022, Variant(true) }, // ClipControls
+        { 0x68030021, Variant(std::int16_t(13)) }, // DrawMode
+        { 0x6803001C, Variant(std::int16_t(1)) }, // FillStyle
+        { 0x68030014, Variant(9060.0f) }, // ScaleHeight
+        { 0x68030010, Variant(8145.0f) }, // ScaleWidth
+        { kScaleMode, Variant(std::int16_t(1)) },
+        { 0x6803000B, Variant(std::int16_t(50)) }, // LinkTimeout
+        { kMoveStyle, Variant(std::int32_t(2)) },
+        { kMoveable, Variant(true) },
+    };
+    for (const auto& [id, value] : expected) {
+        auto got = host.get(id);
+        ASSERT_TRUE(got) << std::hex << id << ": " << codeOf(got);
+        EXPECT_EQ(got->type(), value.type()) << std::hex << id;
+        EXPECT_TRUE(got->sameValue(value)) << std::hex << id << ": " << *got;
+    }
+}
 
 TEST(Lifetime, ARescuedSurfaceKeepsItsImageAndSitesAgain)
 {

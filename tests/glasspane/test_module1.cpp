@@ -1,7 +1,7 @@
 // Module1 on a real inner picture box: the five blits replace exactly the pixels of one colour,
 // whatever else the image holds, and leave the box's background colour white.
-#include "InnerPictureBox.h"
-#include "Module1.h"
+#include "glasspane/InnerPictureBox.h"
+#include "glasspane/Module1.h"
 
 #include "gdi/Gdi.h"
 

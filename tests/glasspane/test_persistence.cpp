@@ -1,10 +1,17 @@
 // Stored properties through the host's property bag: every row survives a save and a load, an
-// empty bag gives every default, and a load that fails stops where it failed.
+// empty bag gives every default, a load that fails stops where it failed, blocks stored by
+// earlier builds read back and are written again byte for byte, and a block cut short loads
+// what came before the cut.
 #include "ControlHost.h"
 
 #include "com/PropertyBlock.h"
+#include "com/StoredForm.h"
 
+#include <QFile>
+#include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace glasspane::testing;
 using tv::com::Variant;
@@ -105,7 +112,7 @@ TEST(Persistence, EmptyBagLoadsEveryDefault)
         ASSERT_TRUE(value);
         EXPECT_TRUE(value->sameValue(expected)) << std::hex << id << ": " << *value;
     }
-    // Twips of the real size, after the design size was applied first.
+    // Twips of the real size, although the default extents (8145 x 9060) were applied first.
     EXPECT_EQ(host.get(0x68030010)->toR4().value(), 50 * 15);
     EXPECT_EQ(host.get(0x68030014)->toR4().value(), 48 * 15);
     EXPECT_EQ(host.get(kPicture)->toPicture().value(), nullptr);
@@ -135,7 +142,7 @@ TEST(Persistence, ABlockCutShortLoadsWhatCameBeforeTheCut)
     EXPECT_EQ(host.get(0x68030010)->toR4().value(), 50 * 15);
 }
 
-TEST(Persistence, DesignSizeComesBeforeTheScaleMode)
+TEST(Persistence, DefaultExtentsComeBeforeTheScaleMode)
 {
     ControlHost host;
     ASSERT_TRUE(host.loaded()) << host.failure.toStdString();
@@ -189,6 +196,184 @@ INSTANTIATE_TEST_SUITE_P(Persistence, FailedLoad,
         FailureCase { "ScaleModeOverflow", "ScaleMode", i4(70000), tv::com::DISP_E_OVERFLOW },
         FailureCase { "RefusedLinkMode", "LinkMode", i2(9), tv::com::HResult(0x800A017Cu) },
         FailureCase { "ZeroScaleWidth", "ScaleWidth", Variant(0.0f), tv::com::HResult(0x800A017Cu) }),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// --- Stored blocks written by earlier builds -------------------------------------------------
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QString kEveryRowBlock = QStringLiteral(TONVALE_SOURCE_DIR "/tests/glasspane/stored/every_row.bin");
+const QString kSmallButtonBlock
+    = QStringLiteral(TONVALE_SOURCE_DIR "/tests/com/corpus_property_block/small_button.bin");
+
+// A stored value as the interface gives it back; pictures are decoded anew, so their files count.
+bool sameStoredValue(const Variant& got, const Variant& stored)
+{
+    if (stored.type() == Variant::Type::Picture) {
+        const tv::gdi::PicturePtr a = got.toPicture().value_or(nullptr);
+        const tv::gdi::PicturePtr b = *stored.toPicture();
+        return !a == !b && (!a || a->fileBytes() == b->fileBytes());
+    }
+    return got.sameValue(stored);
+}
+
+std::expected<Variant, tv::com::HResult> getByName(ControlHost& host, const QString& name)
+{
+    QString names[] { name };
+    tv::com::DISPID id[1];
+    if (const tv::com::HResult code = host.dispatch->GetIDsOfNames(names, id); code.failed())
+        return std::unexpected(code);
+    return host.get(id[0]);
+}
+
+bool isExtent(const QString& name)
+{
+    return name.startsWith(u"_extent", Qt::CaseInsensitive);
+}
+
+// The host's own records first, then what the control writes.
+QByteArray saveAsBlock(ControlHost& host, const tv::com::PropertyBag& loaded)
+{
+    tv::com::PropertyBag bag;
+    for (const auto& entry : loaded.entries())
+        if (isExtent(entry.name))
+            bag.store(entry.name, entry.value);
+    if (host.control->Save(bag).failed())
+        return {};
+    return tv::com::PropertyBlock::write(bag).value_or(QByteArray());
+}
+
+struct StoredBlockCase {
+    const char* what;
+    QString path;
+    std::size_t records;
+    QSize size; // the control's, in pixels: in twips the stored scale extents are this size
+    tv::gdi::Font ambient; // the container's font: a stored font equal to it would not be written again
+};
+
+class StoredBlock : public ::testing::TestWithParam<StoredBlockCase> { };
+
+TEST_P(StoredBlock, ReadsBackAsStoredAndIsRewrittenByteForByte)
+{
+    const StoredBlockCase& c = GetParam();
+    const QByteArray block = fileBytes(c.path);
+    tv::com::PropertyBlockReadResult read = tv::com::PropertyBlock::read(block);
+    ASSERT_FALSE(read.error) << *read.error;
+    ASSERT_EQ(read.properties.size(), c.records);
+
+    ControlHost host(QRect(QPoint(20, 20), c.size));
+    ASSERT_TRUE(host.loaded()) << host.failure.toStdString();
+    host.site->ambient = c.ambient;
+    tv::com::PropertyBag loaded = read.properties;
+    ASSERT_EQ(host.load(loaded), tv::com::S_OK);
+    for (const auto& entry : read.properties.entries()) {
+        if (isExtent(entry.name))
+            continue;
+        auto value = getByName(host, entry.name);
+        ASSERT_TRUE(value) << entry.name.toStdString();
+        EXPECT_TRUE(sameStoredValue(*value, entry.value)) << entry.name.toStdString() << ": " << *value;
+    }
+    EXPECT_EQ(saveAsBlock(host, read.properties), block);
+}
+
+INSTANTIATE_TEST_SUITE_P(Persistence, StoredBlock,
+    ::testing::Values(StoredBlockCase { "EveryRow", kEveryRowBlock, 38, QSize(50, 48), tv::gdi::Font {} },
+        StoredBlockCase {
+            "SmallButton", kSmallButtonBlock, 8, QSize(25, 25), tv::gdi::Font { QStringLiteral("DejaVu Sans"), 9 } }),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The six buttons of the recorder's main window, as its stored form holds them.
+TEST(Persistence, TheMainWindowsButtonsAreRewrittenByteForByte)
+{
+    const QByteArray form = fileBytes(QStringLiteral(TONVALE_SOURCE_DIR "/resources/formdata/ShapedForm.frd"));
+    auto controls = tv::com::StoredForm::read(form);
+    ASSERT_TRUE(controls) << controls.error().toString().toStdString();
+    ASSERT_EQ(controls->size(), 6u);
+    for (tv::com::StoredControl& control : *controls) {
+        ControlHost host(QRect(0, 0, control.width / 15, control.height / 15)); // twips at 15 a pixel
+        ASSERT_TRUE(host.loaded()) << host.failure.toStdString();
+        host.site->ambient = tv::gdi::Font { QStringLiteral("DejaVu Sans"), 9 };
+        tv::com::PropertyBag loaded = control.properties;
+        ASSERT_EQ(host.load(loaded), tv::com::S_OK) << control.name.toStdString();
+        const QByteArray block = saveAsBlock(host, control.properties);
+        control.properties = tv::com::PropertyBlock::read(block).properties;
+    }
+    EXPECT_EQ(tv::com::StoredForm::write(*controls).value(), form);
+}
+
+// --- A block cut short -------------------------------------------------------------------------
+
+struct CutCase {
+    const char* what;
+    std::function<qsizetype(const std::vector<qsizetype>& records)> keep; // bytes of the block left
+    std::size_t recordsKept; // the two extents included
+};
+
+// Where each record of a block starts.
+std::vector<qsizetype> recordOffsets(const QByteArray& block)
+{
+    std::vector<qsizetype> offsets;
+    for (qsizetype at = 12; at + 12 <= block.size();) {
+        offsets.push_back(at);
+        const auto length = qFromLittleEndian<std::int32_t>(block.constData() + at + 8);
+        if (length <= 0)
+            break;
+        at += length;
+    }
+    return offsets;
+}
+
+class CutBlock : public ::testing::TestWithParam<CutCase> { };
+
+// The whole records before the cut load as stored, every row after it as a new instance loads
+// an empty bag. The scale rows are left out: their values follow the surface's size, border and
+// scale mode together, not their own record alone.
+TEST_P(CutBlock, LoadsTheWholeRecordsBeforeTheCutAndDefaultsTheRest)
+{
+    const QByteArray block = fileBytes(kEveryRowBlock);
+    const std::vector<qsizetype> records = recordOffsets(block);
+    ASSERT_EQ(records.size(), 38u);
+    const tv::com::PropertyBag full = tv::com::PropertyBlock::read(block).properties;
+
+    const QByteArray cut = block.first(GetParam().keep(records));
+    tv::com::PropertyBlockReadResult read = tv::com::PropertyBlock::read(cut);
+    ASSERT_TRUE(read.error);
+    EXPECT_EQ(read.error->code, tv::com::PropertyBlockError::Code::Truncated) << *read.error;
+    ASSERT_EQ(read.properties.size(), GetParam().recordsKept);
+
+    ControlHost host;
+    ASSERT_TRUE(host.loaded()) << host.failure.toStdString();
+    ASSERT_EQ(host.load(read.properties), tv::com::S_OK);
+    ControlHost fresh;
+    tv::com::PropertyBag empty;
+    ASSERT_EQ(fresh.load(empty), tv::com::S_OK);
+
+    for (std::size_t i = 0; i < full.size(); ++i) {
+        const auto& entry = full.entries()[i];
+        if (isExtent(entry.name) || entry.name.startsWith(u"scale"))
+            continue;
+        SCOPED_TRACE(entry.name.toStdString());
+        auto value = getByName(host, entry.name);
+        ASSERT_TRUE(value);
+        if (i < GetParam().recordsKept)
+            EXPECT_TRUE(sameStoredValue(*value, entry.value)) << *value;
+        else
+            EXPECT_TRUE(sameStoredValue(*value, getByName(fresh, entry.name).value())) << *value;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Persistence, CutBlock,
+    ::testing::Values(CutCase { "InTheFirstHeader", [](const auto& r) { return r[0] + 6; }, 0 },
+        CutCase { "AfterTheExtents", [](const auto& r) { return r[2]; }, 2 },
+        CutCase { "InsideAName", [](const auto& r) { return r[4] + 14; }, 4 },
+        CutCase { "InsideTheFont", [](const auto& r) { return r[13] + 40; }, 13 },
+        CutCase { "InsideThePicture", [](const auto& r) { return r[18] + 60; }, 18 },
+        CutCase { "AfterTheScale", [](const auto& r) { return r[24]; }, 24 },
+        CutCase { "InTheLastRecord", [](const auto& r) { return r.back() + 13; }, 37 }),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace

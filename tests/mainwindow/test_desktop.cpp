@@ -4,6 +4,8 @@
 // with each mouse button, with and without a window manager. The program runs with its test
 // switches: simulated sound, self-answering prompts and a state log (see
 // mainwindow/TestSwitches.h).
+#include "support/TestableProgram.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,123 +27,9 @@ void PrintTo(const QPoint& point, std::ostream* out)
     *out << point.x() << "," << point.y();
 }
 
+using namespace tonvale::test;
+
 namespace {
-
-QString testDisplay()
-{
-    return qEnvironmentVariable("TONVALE_TEST_DISPLAY");
-}
-
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), testDisplay());
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QString xdotool(const QStringList& arguments)
-{
-    return run(QStringLiteral("xdotool"), arguments);
-}
-
-bool eventually(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 15000) {
-        if (condition())
-            return true;
-        QThread::msleep(25);
-    }
-    return condition();
-}
-
-class TonvaleProgram {
-public:
-    TonvaleProgram(const QString& folder, const QString& saveAs, const QProcessEnvironment& extra = {})
-        : m_stateFile(QDir(folder).filePath(QStringLiteral("state.log")))
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // Without a session bus of its own the program's bus library would start one for the
-        // display and leave it running after the test.
-        if (!environment.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")))
-            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
-        environment.insert(extra);
-        environment.insert(QStringLiteral("DISPLAY"), testDisplay());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("TONVALE_AUDIO"), QStringLiteral("simulated"));
-        environment.insert(QStringLiteral("TONVALE_SAVE_AS"), saveAs);
-        environment.insert(QStringLiteral("TONVALE_STATE_FILE"), m_stateFile);
-        environment.insert(QStringLiteral("HOME"), folder);
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale-testable"), {});
-        m_process.waitForStarted();
-    }
-    ~TonvaleProgram()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-    QStringList lines() const
-    {
-        QFile file(m_stateFile);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
-    bool waitFor(const QString& line) const
-    {
-        return eventually([&] { return lines().contains(line); });
-    }
-    QString window() const
-    {
-        QString id;
-        eventually([&] {
-            for (const QString& line : lines())
-                if (line.startsWith(QStringLiteral("window ")))
-                    id = line.mid(7);
-            return !id.isEmpty()
-                && xdotool({ QStringLiteral("getwindowgeometry"), id }).contains(QStringLiteral("Position"));
-        });
-        return id;
-    }
-    QPoint position() const
-    {
-        const QString geometry = xdotool({ QStringLiteral("getwindowgeometry"), window() });
-        const auto match = QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+)")).match(geometry);
-        return match.hasMatch() ? QPoint(match.captured(1).toInt(), match.captured(2).toInt()) : QPoint(-1, -1);
-    }
-    // The window's rectangle on the screen, in the X server's pixels.
-    QRect geometry() const
-    {
-        const QString geometry = xdotool({ QStringLiteral("getwindowgeometry"), window() });
-        const auto match = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(geometry);
-        return match.hasMatch() ? QRect(position(), QSize(match.captured(1).toInt(), match.captured(2).toInt()))
-                                : QRect();
-    }
-    // The bounding box of the window's shape, relative to the window.
-    QRect shapeExtents() const
-    {
-        const QString shape
-            = run(QStringLiteral("xwininfo"), { QStringLiteral("-shape"), QStringLiteral("-id"), window() });
-        const auto match
-            = QRegularExpression(QStringLiteral("Window shape extents:\\s+(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)"))
-                  .match(shape);
-        return match.hasMatch() ? QRect(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
-                   match.captured(2).toInt())
-                                : QRect();
-    }
-
-private:
-    QString m_stateFile;
-    QProcess m_process;
-};
 
 // Another X client: a plain window (to hold the focus or lie below Tonvale) and key grabs.
 class OtherClient {
@@ -236,7 +124,7 @@ protected:
 TEST_F(Desktop, HotKeysRecordAndSaveWhileAnotherWindowHasTheFocus)
 {
     const QString target = path(QStringLiteral("hot key take.wav"));
-    TonvaleProgram tonvale(dir.path(), target);
+    TestableProgram tonvale(simulatedProgramEnvironment(dir.path(), target));
     ASSERT_FALSE(tonvale.window().isEmpty());
     OtherClient other;
     other.showWindow(0, 0, 200, 150);
@@ -268,7 +156,7 @@ TEST_F(Desktop, ATakenCombinationIsReportedOnceAndTheOtherKeyStillWorks)
     OtherClient holder;
     ASSERT_TRUE(holder.grabCtrlAltR());
     const QString target = path(QStringLiteral("take.wav"));
-    TonvaleProgram tonvale(dir.path(), target);
+    TestableProgram tonvale(simulatedProgramEnvironment(dir.path(), target));
     const QString window = tonvale.window();
     ASSERT_FALSE(window.isEmpty());
     ASSERT_TRUE(
@@ -288,7 +176,7 @@ TEST_F(Desktop, TheWindowIsCutToItsOutlineAndClicksOutsideReachTheWindowBelow)
 {
     OtherClient below;
     below.showWindow(400, 260, 240, 260); // under Tonvale's opening position 410, 268
-    TonvaleProgram tonvale(dir.path(), QStringLiteral("cancel"));
+    TestableProgram tonvale(simulatedProgramEnvironment(dir.path(), QStringLiteral("cancel")));
     const QString window = tonvale.window();
     ASSERT_FALSE(window.isEmpty());
     const QPoint at = tonvale.position();
@@ -318,7 +206,7 @@ TEST_P(DesktopScaled, TheWindowOpensCentredAndWholeWithItsShapeAndSkinAtTwiceThe
 {
     QProcessEnvironment scaled;
     scaled.insert(QString::fromLatin1(GetParam()), QStringLiteral("2"));
-    TonvaleProgram tonvale(dir.path(), QStringLiteral("cancel"), scaled);
+    TestableProgram tonvale(simulatedProgramEnvironment(dir.path(), QStringLiteral("cancel"), scaled));
     ASSERT_FALSE(tonvale.window().isEmpty());
     QThread::msleep(300);
 
@@ -447,7 +335,7 @@ TEST_F(Desktop, AScreenReaderFindsTheRecordButtonByNameAndPressesIt)
     reader.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     reader.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
     reader.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    TonvaleProgram tonvale(dir.path(), QStringLiteral("cancel"), reader);
+    TestableProgram tonvale(simulatedProgramEnvironment(dir.path(), QStringLiteral("cancel"), reader));
     ASSERT_FALSE(tonvale.window().isEmpty());
 
     OwnProcess python(environment);
@@ -464,7 +352,7 @@ class DesktopDrag : public Desktop, public ::testing::WithParamInterface<bool> {
 protected:
     // The window's position once the pointer has gone somewhere else after a release: a move
     // still pending would take the window along.
-    QPoint positionAfterPointerMovesOn(const TonvaleProgram& tonvale, QPoint to)
+    QPoint positionAfterPointerMovesOn(const TestableProgram& tonvale, QPoint to)
     {
         QThread::msleep(150);
         xdotool({ QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y()) });
@@ -485,7 +373,7 @@ TEST_P(DesktopDrag, EveryButtonMovesTheWindowUntilItsOwnRelease)
         ASSERT_TRUE(windowManager.waitForStarted());
         QThread::msleep(500);
     }
-    TonvaleProgram tonvale(dir.path(), QStringLiteral("cancel"));
+    TestableProgram tonvale(simulatedProgramEnvironment(dir.path(), QStringLiteral("cancel")));
     ASSERT_FALSE(tonvale.window().isEmpty());
     QThread::msleep(300);
 

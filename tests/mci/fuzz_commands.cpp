@@ -1,9 +1,9 @@
 // Fuzz target: any bytes as a command text, through the parser and the whole service on the
 // simulated back end. Inputs holding '/' are only parsed, so that file names stay inside the
 // private working folder the target moves to.
-#include "CommandParser.h"
-#include "Mci.h"
-#include "SimulatedAudio.h"
+#include "mci/CommandParser.h"
+#include "mci/Mci.h"
+#include "mci/SimulatedAudio.h"
 
 #include <chrono>
 #include <cstdlib>

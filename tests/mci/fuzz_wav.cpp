@@ -1,6 +1,6 @@
 // Fuzz target: any bytes as a WAV file, through the opening path used by "open" and a read of
 // every frame, plus the data chunk scan.
-#include "WavReader.h"
+#include "mci/WavReader.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,7 +1,7 @@
 // The real back end through libasound, on a private configuration: "default" is an asym of a
 // file-fed capture (a raw 440 Hz sine) and a playback into a WAV file, both over null PCMs, so
 // they run as fast as they are driven.
-#include "AlsaTestConfig.h"
+#include "support/AlsaTestConfig.h"
 
 #include <gtest/gtest.h>
 

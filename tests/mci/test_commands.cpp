@@ -1,7 +1,7 @@
 // The command table on the simulated back end: the recording and playback cycles, their
 // replies, and every refusal by its error number.
-#include "MciTestSupport.h"
-#include "SimulatedAudio.h"
+#include "mci/SimulatedAudio.h"
+#include "support/MciTestSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>

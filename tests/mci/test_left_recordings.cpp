@@ -2,12 +2,12 @@
 // never listed, saved or discarded; one whose recorder went (destroyed without a close, killed, or
 // ended by exit()) is listed with all its frames, oldest first, and saves whole or stays when the
 // save fails.
-#include "CacheFolder.h"
-#include "InChild.h"
-#include "LeftRecordings.h"
-#include "MciTestSupport.h"
-#include "RecordingFile.h"
-#include "SimulatedAudio.h"
+#include "mci/CacheFolder.h"
+#include "mci/LeftRecordings.h"
+#include "mci/RecordingFile.h"
+#include "mci/SimulatedAudio.h"
+#include "support/InChild.h"
+#include "support/MciTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The command parser: words, quoted paths, letter case and the errors for broken quoting.
-#include "CommandParser.h"
-#include "Mci.h"
+#include "mci/CommandParser.h"
+#include "mci/Mci.h"
 
 #include <gtest/gtest.h>
 

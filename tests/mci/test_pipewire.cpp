@@ -1,6 +1,6 @@
 // The real back end through ALSA into a private PipeWire server of the test's own: a recording of
 // its 440 Hz test source at real pace, and a playback into its test sink, recorded with pw-record.
-#include "SoundServers.h"
+#include "support/SoundServers.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // A recording at real pace through the private PulseAudio daemon of the test run
 // (TONVALE_TEST_PULSE_SERVER): it lasts as long as it ran.
-#include "AlsaTestConfig.h"
+#include "support/AlsaTestConfig.h"
 
 #include <gtest/gtest.h>
 

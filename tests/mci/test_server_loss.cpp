@@ -3,7 +3,7 @@
 // (reads then wait for ever) and a PulseAudio daemon killed (its plug-in reports an I/O error).
 // Each must end in a device failure with a reason, without the capture thread spinning, and keep
 // what was recorded before for saving.
-#include "SoundServers.h"
+#include "support/SoundServers.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

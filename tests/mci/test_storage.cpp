@@ -1,12 +1,12 @@
 // WAV storage: the cache folder and its refusals, the growing recording file stays readable and
 // locked, saves land whole on the same and on another file system whatever the name's length,
 // failures say why in words, and the data chunk size is read from the chunk headers.
-#include "CacheFolder.h"
-#include "InChild.h"
-#include "MciTestSupport.h"
-#include "RecordingFile.h"
-#include "SaveInterruption.h"
-#include "WavReader.h"
+#include "mci/CacheFolder.h"
+#include "mci/RecordingFile.h"
+#include "mci/SaveInterruption.h"
+#include "mci/WavReader.h"
+#include "support/InChild.h"
+#include "support/MciTestSupport.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

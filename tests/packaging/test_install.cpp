@@ -2,8 +2,8 @@
 // private libraries and GlassPane.ocx that resolve inside the installed tree (never in the build
 // folder), a control the host finds without registration, a valid desktop entry whose program
 // and icon exist, man pages, and a program that obeys none of the test-only program's switches.
-#include "Guids.h"
 #include "com/ComponentRegistry.h"
+#include "glasspane/Guids.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -90,13 +90,7 @@ protected:
     static QString data() { return prefix() + QStringLiteral("/" TONVALE_INSTALL_DATADIR); }
     static QString man1() { return prefix() + QStringLiteral("/" TONVALE_INSTALL_MANDIR "/man1"); }
 
-    static QStringList programs()
-    {
-        QStringList names { QStringLiteral("tonvale") };
-        if (TONVALE_HAS_REGSVR)
-            names << QStringLiteral("tonvale-regsvr");
-        return names;
-    }
+    static QStringList programs() { return { QStringLiteral("tonvale"), QStringLiteral("tonvale-regsvr") }; }
 
     static inline QTemporaryDir* s_prefix = nullptr;
     static inline Outcome* s_install = nullptr;
@@ -179,14 +173,11 @@ TEST_F(Installed, ControlIsFoundInThePrivateFolderAndRegistersFromTheTree)
         EXPECT_TRUE(loaded) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
     }
 
-    if (!TONVALE_HAS_REGSVR)
-        GTEST_SKIP() << "no tonvale-regsvr in this build";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     QProcessEnvironment environment = userEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
-    const Outcome registration
-        = run(bin() + QStringLiteral("/tonvale-regsvr"), { control }, environment);
+    const Outcome registration = run(bin() + QStringLiteral("/tonvale-regsvr"), { control }, environment);
     ASSERT_EQ(registration.exitCode, 0) << registration.out.toStdString() << registration.err.toStdString();
 
     tv::com::ComponentRegistry registry(home.path() + QStringLiteral("/tonvale/registry.json"));
@@ -236,9 +227,7 @@ TEST_F(Installed, DesktopEntryIsValidAndNamesAnInstalledProgramAndIcon)
 
 TEST_F(Installed, ManPagesAreCompressedAndFormatCleanly)
 {
-    QStringList pages { QStringLiteral("tonvale") };
-    if (TONVALE_HAS_REGSVR)
-        pages << QStringLiteral("tonvale-regsvr");
+    const QStringList pages { QStringLiteral("tonvale"), QStringLiteral("tonvale-regsvr") };
     const QString man = QStandardPaths::findExecutable(QStringLiteral("man"));
     for (const QString& name : pages) {
         const QString page = man1() + u'/' + name + QStringLiteral(".1.gz");

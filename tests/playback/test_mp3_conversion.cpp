@@ -5,7 +5,7 @@
 #include "playback/Mp3Conversion.h"
 #include "recorder/SkinButtonStates.h"
 
-#include "PcmWav.h"
+#include "support/WavFiles.h"
 
 #include "forms/App.h"
 #include "forms/CommonDialog.h"
@@ -53,7 +53,7 @@ QByteArray shortWav()
         const auto sample = qint16(8000 * ((i * 440 / 8000) % 2 ? 1 : -1));
         data.append(reinterpret_cast<const char*>(&sample), 2);
     }
-    return pcmWav(8000, 1, 16, data);
+    return tonvale::test::pcmWav(8000, 1, 16, data);
 }
 
 class Mp3ConversionTest : public ::testing::Test {

@@ -5,7 +5,7 @@
 #include "recorder/RecordingState.h"
 #include "recorder/SkinButtonStates.h"
 
-#include "PcmWav.h"
+#include "support/WavFiles.h"
 
 #include "forms/Form.h"
 #include "forms/Label.h"
@@ -30,7 +30,7 @@ void writeWav(const QString& path, std::uint32_t rate, std::uint32_t dataBytes)
     samples.reserve(qsizetype(dataBytes));
     for (std::uint32_t i = 0; i < dataBytes; ++i)
         samples.append(char(128 + ((i / 8) % 2 ? 40 : -40)));
-    const QByteArray bytes = pcmWav(rate, 1, 8, samples);
+    const QByteArray bytes = tonvale::test::pcmWav(rate, 1, 8, samples);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);

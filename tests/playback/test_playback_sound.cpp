@@ -4,7 +4,7 @@
 #include "recorder/RecordingState.h"
 #include "recorder/SkinButtonStates.h"
 
-#include "PcmWav.h"
+#include "support/WavFiles.h"
 
 #include "forms/Form.h"
 #include "forms/Label.h"
@@ -52,7 +52,7 @@ TEST(PlaybackSound, PlayedFileArrivesByteExactAtTheSinkWithItsLengthAndSize)
     ASSERT_EQ(samples.size(), 20000);
     QDir().mkpath(dir.filePath(QStringLiteral("my takes")));
     const QString take = dir.filePath(QStringLiteral("my takes/take 1.wav"));
-    ASSERT_TRUE(writeFile(take, pcmWav(4000, 1, 16, samples)));
+    ASSERT_TRUE(writeFile(take, tonvale::test::pcmWav(4000, 1, 16, samples)));
 
     tv::forms::Form host;
     host.setScaleMode(tv::forms::vbPixels);

@@ -6,11 +6,11 @@
 #include "forms/MsgBox.h"
 #include "mci/SoundDevices.h"
 #include "recorder/RecordStartFailure.h"
+#include "support/WavFiles.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <sndfile.h>
 
 using tonvale::RecordingState;
 using namespace std::chrono_literals;
@@ -21,12 +21,7 @@ constexpr int rate = 44100;
 
 sf_count_t framesIn(const QString& path)
 {
-    SF_INFO info {};
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
-        return -1;
-    sf_close(file);
-    return info.frames;
+    return tonvale::test::readWavFacts(path).headerFrames;
 }
 
 const QString stoppedAfter12 = QStringLiteral("The sound input stopped after 12 sec: ");

@@ -1,8 +1,11 @@
 // The real program with a cache folder it must not record into (a symbolic link, another user's,
 // not writable): pressing record is refused with a message that names the folder and what is
 // wrong, nothing is recorded anywhere and the recorder stays idle.
-#include "DesktopProgram.h"
+#include "support/TestableProgram.h"
+#include "support/WavFiles.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -55,7 +58,7 @@ namespace {
             unmount.path = QFile::encodeName(folder);
         const QString target = root.filePath(QStringLiteral("take.wav"));
 
-        DesktopProgram program(root.filePath(QStringLiteral("home")), writeAlsaConfig(dir.path()), cache, target);
+        TestableProgram program(root.filePath(QStringLiteral("home")), writeAlsaConfig(dir.path()), cache, target);
         ASSERT_FALSE(program.window().isEmpty());
         program.click(recordBar);
         // The state file shows a message's line breaks as \n.

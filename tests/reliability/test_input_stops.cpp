@@ -1,9 +1,15 @@
 // The real program when its sound input stops in the middle of a recording: the sound server is
 // killed, the cache's disk fills, the file size limit is reached. Each time the user is told at
 // once why and after how long, and what was recorded until then is saved whole.
-#include "DesktopProgram.h"
+#include "support/TestableProgram.h"
+#include "support/WavFiles.h"
 
+#include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -107,7 +113,7 @@ namespace {
 
         void start(const QString& cache, const ProgramPlace& place = {})
         {
-            program = std::make_unique<DesktopProgram>(dir.path(), alsaConfig, cache, target, place);
+            program = std::make_unique<TestableProgram>(dir.path(), alsaConfig, cache, target, place);
         }
 
         void startRecording()
@@ -146,7 +152,7 @@ namespace {
         {
             EXPECT_EQ(
                 stop.confirmation, QStringLiteral("%1 sec recorded; the sound input stopped early.").arg(stop.seconds));
-            const WavFacts wav = readWav(target);
+            const WavFacts wav = readWavFacts(target);
             ASSERT_TRUE(wav.valid) << "the header and the samples agree";
             EXPECT_EQ(wav.rate, rate);
             EXPECT_EQ(wav.channels, 2);
@@ -160,7 +166,7 @@ namespace {
         std::optional<OwnPulse> pulse;
         QString alsaConfig;
         QString target = inDir(QStringLiteral("cut short.wav"));
-        std::unique_ptr<DesktopProgram> program;
+        std::unique_ptr<TestableProgram> program;
 
     private:
         QByteArray m_savedServer;
@@ -182,7 +188,7 @@ namespace {
         EXPECT_TRUE(program->has(QStringLiteral("Label1 %1 sec").arg(stop.seconds)))
             << "the count shows what was recorded";
         expectSavedWhole(stop);
-        EXPECT_NEAR(double(readWav(target).frames) / rate, killedAfter, 1.0);
+        EXPECT_NEAR(double(readWavFacts(target).frames) / rate, killedAfter, 1.0);
     }
 
     TEST_F(InputStopTest, CacheDiskFills)

@@ -4,11 +4,19 @@
 // window manager's close, a file-size limit, and two programs of which one is killed. Each case
 // checks the recording's frames against the time recorded (from the start the program logs), what
 // the user was told, and that no process is left.
-#include "DesktopProgram.h"
+#include "support/TestableProgram.h"
+#include "support/WavFiles.h"
 
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <xcb/xcb.h>
 
@@ -107,7 +115,7 @@ namespace {
 
     // SIGKILL just after the capture wrote to `file`, so that the kill takes no frames with it that
     // were captured but not yet written (up to one period otherwise). Returns when it was sent.
-    qint64 killAfterAWrite(const DesktopProgram& program, const QString& file)
+    qint64 killAfterAWrite(const TestableProgram& program, const QString& file)
     {
         const qint64 before = QFileInfo(file).size();
         eventually([&] { return QFileInfo(file).size() != before; }, 2000, 1);
@@ -116,7 +124,7 @@ namespace {
         return at;
     }
 
-    qint64 startedAt(const DesktopProgram& program)
+    qint64 startedAt(const TestableProgram& program)
     {
         for (const QString& line : program.lines())
             if (line.startsWith(QStringLiteral("started ")))
@@ -124,7 +132,7 @@ namespace {
         return 0;
     }
 
-    QStringList messages(const DesktopProgram& program)
+    QStringList messages(const TestableProgram& program)
     {
         QStringList told;
         for (const QString& line : program.lines())
@@ -162,7 +170,7 @@ namespace {
         QString cache() const { return QDir(dir.path()).filePath(QStringLiteral("cache")); }
 
         // Starts a recording by the hot key and lets it run; returns the logged start.
-        qint64 record(DesktopProgram& program, int milliseconds) const
+        qint64 record(TestableProgram& program, int milliseconds) const
         {
             EXPECT_FALSE(program.window().isEmpty());
             program.key(QStringLiteral("ctrl+alt+r"));
@@ -179,7 +187,7 @@ namespace {
     struct FaultCase {
         const char* name;
         // Ends the session and returns when the recording should end.
-        std::function<qint64(DesktopProgram&, PrivateDisplay&, const QString& cache)> fault;
+        std::function<qint64(TestableProgram&, PrivateDisplay&, const QString& cache)> fault;
         bool endsNormally;
         int exitCode; // -1: any
         bool offeredAtNextStart;
@@ -199,7 +207,7 @@ namespace {
         {
             PrivateDisplay display(folder(QStringLiteral("x")));
             ASSERT_FALSE(display.name().isEmpty());
-            DesktopProgram program(folder(QStringLiteral("first")), alsaConfig, cache(),
+            TestableProgram program(folder(QStringLiteral("first")), alsaConfig, cache(),
                 folder(QStringLiteral("out")) + QStringLiteral("/never.wav"), { display.name(), {} });
             const qint64 start = record(program, 1200);
             ASSERT_GT(start, 0);
@@ -213,7 +221,7 @@ namespace {
 
             const QStringList left = cacheRecordings(cache());
             ASSERT_EQ(left.size(), 1) << "the recording did not stay in the cache";
-            const WavFacts wav = readWav(left.first());
+            const WavFacts wav = readWavFacts(left.first());
             EXPECT_TRUE(wav.valid);
             EXPECT_EQ(wav.rate, rate);
             EXPECT_EQ(wav.channels, 2);
@@ -226,15 +234,16 @@ namespace {
         // A new start offers it; "Save..." puts it through the save dialog, whole.
         PrivateDisplay display(folder(QStringLiteral("x2")));
         const QString target = folder(QStringLiteral("out")) + QStringLiteral("/kept.wav");
-        DesktopProgram next(folder(QStringLiteral("next")), alsaConfig, cache(), target, { display.name(), {} });
+        TestableProgram next(folder(QStringLiteral("next")), alsaConfig, cache(), target, { display.name(), {} });
         ASSERT_TRUE(next.waitFor(QStringLiteral("message Tonvale|64|Recording saved as  ") + target));
         const QStringList told = messages(next);
         ASSERT_EQ(told.size(), 2) << told.join(u'\n').toStdString();
         // The box's first line; the recordings follow on lines of their own.
-        EXPECT_TRUE(told[0].startsWith(QStringLiteral("message Tonvale|35|A recording was not saved when Tonvale last ended:")))
+        EXPECT_TRUE(
+            told[0].startsWith(QStringLiteral("message Tonvale|35|A recording was not saved when Tonvale last ended:")))
             << told[0].toStdString();
         EXPECT_TRUE(next.has(QStringLiteral("dialog Save Recorded File")));
-        const WavFacts saved = readWav(target);
+        const WavFacts saved = readWavFacts(target);
         EXPECT_TRUE(saved.valid);
         EXPECT_EQ(saved.frames, recordedFrames);
         EXPECT_TRUE(cacheRecordings(cache()).isEmpty());
@@ -247,7 +256,7 @@ namespace {
         return QDateTime::currentMSecsSinceEpoch();
     }
 
-    template<int number> qint64 signalProgram(DesktopProgram& program, PrivateDisplay&, const QString&)
+    template<int number> qint64 signalProgram(TestableProgram& program, PrivateDisplay&, const QString&)
     {
         const qint64 at = now();
         program.signal(number);
@@ -256,7 +265,7 @@ namespace {
 
     INSTANTIATE_TEST_SUITE_P(Faults, RecordingSurvives,
         ::testing::Values(FaultCase { "XServerKilled",
-                              [](DesktopProgram&, PrivateDisplay& display, const QString&) {
+                              [](TestableProgram&, PrivateDisplay& display, const QString&) {
                                   const qint64 at = now();
                                   display.kill();
                                   return at;
@@ -266,7 +275,7 @@ namespace {
             FaultCase { "Sighup", signalProgram<SIGHUP>, true, 128 + SIGHUP, false },
             FaultCase { "Sigint", signalProgram<SIGINT>, true, 128 + SIGINT, false },
             FaultCase { "SigkillThenANewStart",
-                [](DesktopProgram& program, PrivateDisplay&, const QString& cache) {
+                [](TestableProgram& program, PrivateDisplay&, const QString& cache) {
                     return killAfterAWrite(program, cacheRecordings(cache).value(0));
                 },
                 false, -1, true }),
@@ -276,7 +285,7 @@ namespace {
     // the close button: the recording is discarded without a question and the program ends.
     struct CloseCase {
         const char* name;
-        std::function<void(DesktopProgram&, const QString& display)> close;
+        std::function<void(TestableProgram&, const QString& display)> close;
     };
 
     void PrintTo(const CloseCase& c, std::ostream* out)
@@ -291,7 +300,7 @@ namespace {
         PrivateDisplay display(folder(QStringLiteral("x")));
         ASSERT_FALSE(display.name().isEmpty());
         ASSERT_TRUE(display.startWindowManager());
-        DesktopProgram program(folder(QStringLiteral("first")), alsaConfig, cache(),
+        TestableProgram program(folder(QStringLiteral("first")), alsaConfig, cache(),
             folder(QStringLiteral("out")) + QStringLiteral("/never.wav"), { display.name(), {} });
         record(program, 500);
         // The window manager ignores a close of a window it has not taken on yet.
@@ -314,12 +323,12 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(Ways, WindowManagerClose,
         ::testing::Values(
             CloseCase { "AltF4",
-                [](DesktopProgram& program, const QString& display) {
+                [](TestableProgram& program, const QString& display) {
                     xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), program.window() }, display);
                     program.key(QStringLiteral("alt+F4"));
                 } },
             CloseCase { "TaskbarClose",
-                [](DesktopProgram& program, const QString& display) {
+                [](TestableProgram& program, const QString& display) {
                     askWindowManagerToClose(display, program.window());
                 } }),
         [](const auto& info) { return std::string(info.param.name); });
@@ -329,7 +338,7 @@ namespace {
     {
         PrivateDisplay display(folder(QStringLiteral("x")));
         ASSERT_FALSE(display.name().isEmpty());
-        DesktopProgram program(folder(QStringLiteral("first")), alsaConfig, cache(),
+        TestableProgram program(folder(QStringLiteral("first")), alsaConfig, cache(),
             folder(QStringLiteral("out")) + QStringLiteral("/never.wav"),
             { display.name(), [] {
                  const rlimit limit { 64 * 1024, 64 * 1024 };
@@ -351,12 +360,12 @@ namespace {
         ASSERT_FALSE(display.name().isEmpty());
         const QString liveTarget = folder(QStringLiteral("out")) + QStringLiteral("/live.wav");
         const QString keptTarget = folder(QStringLiteral("out")) + QStringLiteral("/kept.wav");
-        DesktopProgram live(folder(QStringLiteral("live")), alsaConfig, cache(), liveTarget, { display.name(), {} });
+        TestableProgram live(folder(QStringLiteral("live")), alsaConfig, cache(), liveTarget, { display.name(), {} });
         const qint64 liveStart = record(live, 0);
 
         qint64 killedFrames = 0;
         {
-            DesktopProgram killed(folder(QStringLiteral("killed")), alsaConfig, cache(),
+            TestableProgram killed(folder(QStringLiteral("killed")), alsaConfig, cache(),
                 folder(QStringLiteral("out")) + QStringLiteral("/never.wav"), { display.name(), {} });
             // On top of the first, without the hot keys: its record bar is clicked.
             ASSERT_FALSE(killed.window().isEmpty());
@@ -374,12 +383,12 @@ namespace {
             killedFrames = expectedFrames(start, end);
         }
 
-        DesktopProgram next(folder(QStringLiteral("next")), alsaConfig, cache(), keptTarget, { display.name(), {} });
+        TestableProgram next(folder(QStringLiteral("next")), alsaConfig, cache(), keptTarget, { display.name(), {} });
         ASSERT_TRUE(next.waitFor(QStringLiteral("message Tonvale|64|Recording saved as  ") + keptTarget));
         const QStringList told = messages(next);
         ASSERT_EQ(told.size(), 2) << told.join(u'\n').toStdString();
         EXPECT_TRUE(told[0].contains(QStringLiteral("A recording was not saved"))) << told[0].toStdString();
-        EXPECT_NEAR(double(readWav(keptTarget).frames), double(killedFrames), double(periodFrames));
+        EXPECT_NEAR(double(readWavFacts(keptTarget).frames), double(killedFrames), double(periodFrames));
         EXPECT_TRUE(live.running());
         EXPECT_EQ(cacheRecordings(cache()).size(), 1) << "the live recording's file must stay";
 
@@ -387,10 +396,10 @@ namespace {
         live.key(QStringLiteral("ctrl+alt+s"));
         const qint64 liveEnd = QDateTime::currentMSecsSinceEpoch();
         ASSERT_TRUE(live.waitFor(QStringLiteral("message Tonvale|64|Recording saved as  ") + liveTarget));
-        const WavFacts saved = readWav(liveTarget);
+        const WavFacts saved = readWavFacts(liveTarget);
         EXPECT_TRUE(saved.valid);
         EXPECT_NEAR(double(saved.frames), double(expectedFrames(liveStart, liveEnd)), double(periodFrames));
-        for (DesktopProgram* program : { &live, &next }) {
+        for (TestableProgram* program : { &live, &next }) {
             program->signal(SIGTERM);
             EXPECT_TRUE(program->waitForEnd());
         }

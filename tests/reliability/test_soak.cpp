@@ -1,9 +1,14 @@
 // A long recording at real pace with the real program, through the private PulseAudio daemon,
 // while the window is dragged about and its buttons are pressed: no sample may be lost.
 // TONVALE_SOAK_SECONDS shortens it for local runs (default 600).
-#include "DesktopProgram.h"
+#include "support/TestableProgram.h"
+#include "support/WavFiles.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPoint>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -34,7 +39,7 @@ namespace {
         const QString alsaConfig = writeAlsaConfig(dir.path());
         warmUpPulse(alsaConfig);
         const QString target = QDir(dir.path()).filePath(QStringLiteral("soak take.wav"));
-        DesktopProgram tonvale(dir.path(), alsaConfig, QDir(dir.path()).filePath(QStringLiteral("cache")), target);
+        TestableProgram tonvale(dir.path(), alsaConfig, QDir(dir.path()).filePath(QStringLiteral("cache")), target);
         ASSERT_FALSE(tonvale.window().isEmpty());
         // xdotool's first key event on a fresh server can be lost while it sets up its keymap.
         xdotool({ QStringLiteral("key"), QStringLiteral("shift") });
@@ -76,16 +81,16 @@ namespace {
         const QStringList lines = tonvale.lines();
         EXPECT_EQ(lines.filter(QStringLiteral("iRecordState 2")).size(), 1) << "the record bar restarted it";
         // The save dialog only: a GlassWav release that acted would have asked for a file too.
-        EXPECT_EQ(std::ranges::count_if(lines, [](const QString& l) { return l.startsWith(QStringLiteral("dialog ")); }), 1)
+        EXPECT_EQ(
+            std::ranges::count_if(lines, [](const QString& l) { return l.startsWith(QStringLiteral("dialog ")); }), 1)
             << lines.join(u'\n').toStdString();
-        const WavFacts wav = readWav(target);
+        const WavFacts wav = readWavFacts(target);
         ASSERT_TRUE(wav.valid);
         EXPECT_EQ(wav.rate, rate);
         EXPECT_EQ(wav.channels, 2);
         const double recorded = double(wav.frames) / rate;
-        EXPECT_NEAR(recorded, seconds, boundSeconds)
-            << wav.frames << " frames in " << seconds << " s of recording, " << drags << " drags, " << presses
-            << " presses";
+        EXPECT_NEAR(recorded, seconds, boundSeconds) << wav.frames << " frames in " << seconds << " s of recording, "
+                                                     << drags << " drags, " << presses << " presses";
         std::printf("soak: %.3f s recorded in %.3f s (%+.1f ms), %lld frames, %d drags, %d presses\n", recorded,
             seconds, (recorded - seconds) * 1000, static_cast<long long>(wav.frames), drags, presses);
     }

@@ -1,15 +1,15 @@
 // Faults around a recording, through the sound command service: the cache's disk fills, the save
 // folder goes, the target cannot be replaced, the device fails, the process is killed, and two
 // processes record at once. In each, what was recorded so far must survive.
-#include "AlsaTestConfig.h"
+#include "support/AlsaTestConfig.h"
 
 #include "mci/SimulatedAudio.h"
 
 #include <array>
-#include <optional>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -197,8 +197,8 @@ namespace {
             ::dup2(::open("/dev/null", O_WRONLY), STDERR_FILENO);
             const std::string protocol = "module-native-protocol-unix auth-anonymous=1 socket=" + socket.string();
             ::execlp("pulseaudio", "pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--use-pid-file=no",
-                "-L", protocol.c_str(), "-L", "module-null-source source_name=testsrc rate=44100 channels=2",
-                "-L", "module-null-sink sink_name=testsink", static_cast<char*>(nullptr));
+                "-L", protocol.c_str(), "-L", "module-null-source source_name=testsrc rate=44100 channels=2", "-L",
+                "module-null-sink sink_name=testsink", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         if (!eventually([&] { return fs::exists(socket); }, std::chrono::seconds(10))) {
@@ -208,8 +208,7 @@ namespace {
         }
         ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
         ::setenv("PULSE_SERVER", ("unix:" + socket.string()).c_str(), 1);
-        useAlsaConfiguration(folder / "asound.conf",
-            "pcm.default { type pulse }\n");
+        useAlsaConfiguration(folder / "asound.conf", "pcm.default { type pulse }\n");
         useRealAudio();
 
         ASSERT_EQ(run("open new type waveaudio alias capture"), 0u);
@@ -277,12 +276,12 @@ namespace {
             ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
             std::shared_ptr<SimulatedAudio> simulated;
             if (GetParam().realBackEnd) {
-                writeText(folder / "tone.raw", std::string(reinterpret_cast<const char*>(tone.data()), tone.size() * 2));
+                writeText(
+                    folder / "tone.raw", std::string(reinterpret_cast<const char*>(tone.data()), tone.size() * 2));
                 useAlsaConfiguration(folder / "asound.conf",
                     "pcm.default { type asym capture.pcm \"tone\" playback.pcm \"silent\" }\n"
                     "pcm.tone { type file slave.pcm \"silent\" file \"/dev/null\" infile \""
-                        + (folder / "tone.raw").string() + "\" format \"raw\" }\n"
-                        + "pcm.silent { type null }\n");
+                        + (folder / "tone.raw").string() + "\" format \"raw\" }\n" + "pcm.silent { type null }\n");
                 useRealAudio();
             } else {
                 simulated = useSimulatedAudio();

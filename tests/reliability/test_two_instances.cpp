@@ -1,10 +1,16 @@
 // Two Tonvale programs at once on one X server, one PulseAudio daemon and one cache folder: the
 // second finds both hot keys taken and says so once; both record, each into its own cache file,
 // and each saves a whole recording of its own length.
-#include "DesktopProgram.h"
+#include "support/TestableProgram.h"
+#include "support/WavFiles.h"
 
+#include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QPoint>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -19,8 +25,8 @@ namespace {
     QStringList cacheRecordings(const QString& cache)
     {
         QStringList files;
-        QDirIterator it(QDir(cache).filePath(QStringLiteral("tonvale")), { QStringLiteral("recording-*.wav") },
-            QDir::Files);
+        QDirIterator it(
+            QDir(cache).filePath(QStringLiteral("tonvale")), { QStringLiteral("recording-*.wav") }, QDir::Files);
         while (it.hasNext())
             files << it.next();
         files.sort();
@@ -28,7 +34,7 @@ namespace {
     }
 
     // The seconds count has reached `seconds` (the clock's whole seconds may skip one when busy).
-    bool waitForCount(const DesktopProgram& program, int seconds)
+    bool waitForCount(const TestableProgram& program, int seconds)
     {
         const QRegularExpression count(QStringLiteral("^Label1 (\\d+) sec$"));
         return eventually([&] {
@@ -58,10 +64,10 @@ namespace {
         const QString firstTarget = root.filePath(QStringLiteral("first take.wav"));
         const QString secondTarget = root.filePath(QStringLiteral("second take.wav"));
 
-        DesktopProgram first(root.filePath(QStringLiteral("first")), alsaConfig, cache, firstTarget);
+        TestableProgram first(root.filePath(QStringLiteral("first")), alsaConfig, cache, firstTarget);
         // Its window shows after its hot keys are grabbed.
         ASSERT_FALSE(first.window().isEmpty());
-        DesktopProgram second(root.filePath(QStringLiteral("second")), alsaConfig, cache, secondTarget);
+        TestableProgram second(root.filePath(QStringLiteral("second")), alsaConfig, cache, secondTarget);
         ASSERT_FALSE(second.window().isEmpty());
         ASSERT_TRUE(second.waitFor(
             QStringLiteral("message Hotkey Assign|16|Can not register Hotkeys Cntl+Alt+R and Cntl+Alt+S")));
@@ -98,9 +104,10 @@ namespace {
         ASSERT_TRUE(second.waitFor(QStringLiteral("message Tonvale|64|Recording saved as  ") + secondTarget));
         EXPECT_TRUE(cacheRecordings(cache).isEmpty()) << "both cache files are moved into place";
 
-        for (const auto& [target, seconds] : { std::pair { firstTarget, firstSeconds }, { secondTarget, secondSeconds } }) {
+        for (const auto& [target, seconds] :
+            { std::pair { firstTarget, firstSeconds }, { secondTarget, secondSeconds } }) {
             SCOPED_TRACE(target.toStdString());
-            const WavFacts wav = readWav(target);
+            const WavFacts wav = readWavFacts(target);
             ASSERT_TRUE(wav.valid);
             EXPECT_EQ(wav.rate, rate);
             EXPECT_EQ(wav.channels, 2);

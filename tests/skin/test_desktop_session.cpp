@@ -3,7 +3,9 @@
 // and playing to the private PulseAudio daemon through ALSA's pulse plug-in. The capture is a
 // 440 Hz sine source loaded for this test; the sink's monitor is read back to hear the playback.
 #include "mci/WavReader.h"
+#include "support/Desktop.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,7 +17,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QCoreApplication>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -24,42 +25,15 @@
 #include <optional>
 #include <vector>
 
+using namespace tonvale::test;
+
 namespace {
 
 constexpr int rate = 44100;
 
-QString testDisplay()
-{
-    return qEnvironmentVariable("TONVALE_TEST_DISPLAY");
-}
-
-QString pulseServer()
-{
-    return qEnvironmentVariable("TONVALE_TEST_PULSE_SERVER");
-}
-
-QProcessEnvironment servicesEnvironment()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), testDisplay());
-    environment.insert(QStringLiteral("PULSE_SERVER"), pulseServer());
-    return environment;
-}
-
 QByteArray run(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
 {
-    QProcess process;
-    process.setProcessEnvironment(servicesEnvironment());
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    if (exitCode)
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return process.readAllStandardOutput();
-}
-
-QString xdotool(const QStringList& arguments)
-{
-    return QString::fromUtf8(run(QStringLiteral("xdotool"), arguments));
+    return output(program, arguments, servicesEnvironment(), exitCode, 10000);
 }
 
 QString pactl(const QStringList& arguments)
@@ -67,18 +41,6 @@ QString pactl(const QStringList& arguments)
     int code = 0;
     const QString out = QString::fromUtf8(run(QStringLiteral("pactl"), arguments, &code)).trimmed();
     return code == 0 ? out : QString();
-}
-
-bool eventually(const std::function<bool()>& condition, int milliseconds = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        if (condition())
-            return true;
-        QThread::msleep(50);
-    }
-    return condition();
 }
 
 // Visible top-level windows whose name matches the pattern.
@@ -116,8 +78,8 @@ void click(QPoint at, int times = 1)
 
 QImage screen()
 {
-    return QImage::fromData(run(QStringLiteral("import"), { QStringLiteral("-window"), QStringLiteral("root"),
-                                                              QStringLiteral("png:-") }),
+    return QImage::fromData(
+        run(QStringLiteral("import"), { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-") }),
         "PNG");
 }
 
@@ -157,7 +119,8 @@ std::optional<Wav> readWav(const QString& path)
     auto& wav = **reader;
     const int channels = int(wav.format().channels);
     std::vector<std::int16_t> samples(wav.frames() * std::size_t(channels));
-    if (std::size_t(wav.read(samples.data(), wav.frames())) != wav.frames() || wav.format().sampleRate != unsigned(rate))
+    if (std::size_t(wav.read(samples.data(), wav.frames())) != wav.frames()
+        || wav.format().sampleRate != unsigned(rate))
         return std::nullopt;
     return Wav { double(wav.frames()) / rate, toneTenths(samples, channels) };
 }
@@ -168,7 +131,7 @@ protected:
     {
         if (testDisplay().isEmpty())
             GTEST_SKIP() << "TONVALE_TEST_DISPLAY is not set (scripts/test.sh starts a private X server)";
-        if (pulseServer().isEmpty())
+        if (testPulseServer().isEmpty())
             GTEST_SKIP() << "TONVALE_TEST_PULSE_SERVER is not set (no private PulseAudio daemon)";
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("home"));
@@ -183,10 +146,9 @@ protected:
         ASSERT_FALSE(toneModule.isEmpty() || sinkModule.isEmpty()) << "the daemon did not take the test's modules";
         QFile config(path(QStringLiteral("asound.conf")));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral(
-            "pcm.default { type asym capture.pcm \"source\" playback.pcm \"sink\" }\n"
-            "pcm.source { type pulse device \"%1\" }\n"
-            "pcm.sink { type pulse device \"%2\" }\n")
+        config.write(QStringLiteral("pcm.default { type asym capture.pcm \"source\" playback.pcm \"sink\" }\n"
+                                    "pcm.source { type pulse device \"%1\" }\n"
+                                    "pcm.sink { type pulse device \"%2\" }\n")
                          .arg(tone, sink)
                          .toUtf8());
         config.close();
@@ -195,10 +157,10 @@ protected:
         // what the user hears.
         monitor.setProcessEnvironment(servicesEnvironment());
         monitor.setStandardOutputFile(path(QStringLiteral("heard.raw")));
-        monitor.start(QStringLiteral("parec"), { QStringLiteral("-d"), sink + QStringLiteral(".monitor"),
-                                                   QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                                                   QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
-                                                   QStringLiteral("--latency-msec=20") });
+        monitor.start(QStringLiteral("parec"),
+            { QStringLiteral("-d"), sink + QStringLiteral(".monitor"), QStringLiteral("--raw"),
+                QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
+                QStringLiteral("--latency-msec=20") });
         ASSERT_TRUE(monitor.waitForStarted());
 
         QProcessEnvironment wmEnvironment = servicesEnvironment();
@@ -207,8 +169,8 @@ protected:
         windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
         ASSERT_TRUE(windowManager.waitForStarted());
         ASSERT_TRUE(eventually([] {
-            return QString::fromUtf8(run(QStringLiteral("xprop"),
-                                         { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") }))
+            return QString::fromUtf8(
+                run(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") }))
                 .contains(QStringLiteral("window id"));
         })) << "openbox did not take the screen";
     }
@@ -254,10 +216,7 @@ protected:
         ASSERT_TRUE(program.waitForStarted());
     }
 
-    QTime programClock() const
-    {
-        return QDateTime::currentDateTimeUtc().addSecs(utcToLocal).time();
-    }
+    QTime programClock() const { return QDateTime::currentDateTimeUtc().addSecs(utcToLocal).time(); }
 
     QStringList lines() const
     {
@@ -327,7 +286,8 @@ TEST_F(TonvaleSession, RecordSavePlayScheduleAndCloseByMouse)
 
     // The save dialog: type the name where the dialog puts the cursor, and confirm the message.
     QStringList dialog;
-    ASSERT_TRUE(eventually([&] { return !(dialog = visibleWindows(QStringLiteral("^Save Recorded File$"))).isEmpty(); }));
+    ASSERT_TRUE(
+        eventually([&] { return !(dialog = visibleWindows(QStringLiteral("^Save Recorded File$"))).isEmpty(); }));
     ASSERT_TRUE(eventually([&] { return xdotool({ QStringLiteral("getwindowfocus") }).trimmed() == dialog.first(); }));
     const QString take = path(QStringLiteral("home/first take.wav"));
     xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), take });

@@ -4,6 +4,7 @@
 #include "mainwindow/ResourcePicture.h"
 #include "mainwindow/ShapedForm.h"
 
+#include "forms/Resources.h"
 #include "forms/Screen.h"
 #include "forms/ScriptedPrompts.h"
 #include "mci/Mci.h"
@@ -235,6 +236,20 @@ TEST_F(SkinButtonsTest, LoaderLeavesNoTemporaryFileAndNeverWritesThroughALink)
     EXPECT_TRUE(made.startsWith(temp.path() + QStringLiteral("/~rs")));
     EXPECT_TRUE(QFile::exists(made));
     QFile::remove(made);
+
+    // A file that was longer holds the resource alone afterwards.
+    const QString longer = temp.filePath(QStringLiteral("longer"));
+    {
+        QFile file(longer);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64 * 1024, 'x'));
+    }
+    ASSERT_EQ(tonvale::WriteResourceToFile(105, QStringLiteral("Custom"), longer), 0);
+    {
+        QFile file(longer);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), *tv::forms::LoadResData(105, QStringLiteral("Custom")));
+    }
 
     const QString victim = temp.filePath(QStringLiteral("victim"));
     const QString link = temp.filePath(QStringLiteral("~rslink.tmp"));

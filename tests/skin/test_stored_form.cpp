@@ -3,7 +3,7 @@
 #include "com/PropertyBlock.h"
 #include "com/StoredForm.h"
 
-#include "../../glasspane/Guids.h"
+#include "glasspane/Guids.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
 // The clock's two kinds of difference and its truncation to whole seconds, on the nights the
 // clocks go forward and back (run with TZ=Europe/Berlin) and on an ordinary night.
-#include "Clock.h"
+#include "system/Clock.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The system layer on a real X server (TONVALE_TEST_DISPLAY, no window manager): global hot keys
 // against other clients, the follow-the-pointer window move, and the XOR outline on the screen.
-#include "HotKey.h"
-#include "ScreenOutline.h"
-#include "Window.h"
 #include "XClient.h"
+#include "system/HotKey.h"
+#include "system/ScreenOutline.h"
+#include "system/Window.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -332,16 +332,4 @@ TEST_F(DesktopTest, CaptionPressHandsTheMoveToTheWindowManagerWhileOneRuns)
     ASSERT_TRUE(dragBy100And80(dragged));
     EXPECT_TRUE(waitUntil([&] { return dragged.pos() == before + QPoint(100, 80); }))
         << dragged.pos().x() << "," << dragged.pos().y() << " from " << before.x() << "," << before.y();
-}
-
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    std::unique_ptr<QApplication> application;
-    if (!testDisplay().empty()) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("DISPLAY", QByteArray::fromStdString(testDisplay()));
-        application = std::make_unique<QApplication>(argc, argv);
-    }
-    return RUN_ALL_TESTS();
 }

@@ -1,5 +1,5 @@
 // Which paths count as existing normal files, and deletion results.
-#include "Files.h"
+#include "system/Files.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,5 @@
 // Starting programs: argument passing, working directory, detachment and reaping, lookup.
-#include "Process.h"
+#include "system/Process.h"
 
 #include <chrono>
 #include <csignal>
@@ -107,7 +107,7 @@ TEST_F(ProcessTest, EveryArgumentArrivesAsOneArgvEntry)
     arguments.insert(arguments.end(), awkward.begin(), awkward.end());
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    auto started = ShellExecuteA(HWND {}, nullptr, recorder, arguments, root.string(), SW_SHOWNORMAL);
+    auto started = ShellExecuteA(HWND(), nullptr, recorder, arguments, root.string(), SW_SHOWNORMAL);
     ASSERT_TRUE(started.has_value()) << toString(started.error());
     auto recorded = waitForRecord(out);
     ASSERT_TRUE(recorded);
@@ -229,7 +229,7 @@ TEST_F(ProcessTest, FailuresAreValues)
         ASSERT_FALSE(started.has_value()) << c.program;
         EXPECT_EQ(started.error(), c.error) << c.program << ": " << toString(started.error());
     }
-    auto verb = ShellExecuteA(HWND {}, "print", recorder, {}, "", SW_SHOWNORMAL);
+    auto verb = ShellExecuteA(HWND(), "print", recorder, {}, "", SW_SHOWNORMAL);
     ASSERT_FALSE(verb.has_value());
     EXPECT_EQ(verb.error(), StartError::UnsupportedVerb);
     EXPECT_EQ(toString(StartError::NotFound), "NotFound (2)");

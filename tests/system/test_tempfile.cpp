@@ -1,5 +1,5 @@
 // The temporary directory and uniquely named temporary files.
-#include "TempFile.h"
+#include "system/TempFile.h"
 
 #include <cstdlib>
 #include <filesystem>

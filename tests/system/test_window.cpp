@@ -1,6 +1,6 @@
 // Window handles, the procedure chain and the default procedure, on Qt's offscreen platform.
-#include "HotKey.h"
-#include "Window.h"
+#include "system/HotKey.h"
+#include "system/Window.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -161,11 +161,4 @@ TEST(HotKeysWithoutX11, RegistrationFailsAndSaysWhy)
     EXPECT_EQ(lastHotKeyError(), HotKeyError::NoX11);
     EXPECT_EQ(toString(HotKeyError::NoX11), "NoX11 (2)");
     EXPECT_FALSE(UnregisterHotKey(hwndFor(&widget), 0));
-}
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }
