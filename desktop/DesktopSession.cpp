@@ -9,7 +9,7 @@
 namespace tonvale {
 
 DesktopSession::DesktopSession(
-    QDBusConnection bus, AppModule& module, MainWindowState& state, HotKeys& hotKeys, Mp3Conversion& mp3Conversion)
+    QDBusConnection bus, AppModule& module, const RecordingState& state, HotKeys& hotKeys, Mp3Conversion& mp3Conversion)
     : m_module(module)
     , m_hotKeys(hotKeys)
     , m_mp3Conversion(mp3Conversion)

@@ -17,8 +17,8 @@ class Mp3Conversion;
 class DesktopSession {
 public:
     // `bus` is the session bus in the program, a private one in tests.
-    DesktopSession(
-        QDBusConnection bus, AppModule& module, MainWindowState& state, HotKeys& hotKeys, Mp3Conversion& mp3Conversion);
+    DesktopSession(QDBusConnection bus, AppModule& module, const RecordingState& state, HotKeys& hotKeys,
+        Mp3Conversion& mp3Conversion);
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;

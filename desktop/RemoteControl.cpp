@@ -7,7 +7,7 @@
 
 namespace tonvale {
 
-RemoteControl::RemoteControl(MainWindowState& state, AppModule& module, HotKeys& hotKeys)
+RemoteControl::RemoteControl(const RecordingState& state, AppModule& module, HotKeys& hotKeys)
     : m_state(state)
     , m_module(module)
     , m_hotKeys(hotKeys)
@@ -30,12 +30,12 @@ bool RemoteControl::publish(QDBusConnection bus)
 
 QString RemoteControl::stateText() const
 {
-    return m_state.iRecordState == MainWindowState::Recording ? QStringLiteral("recording") : QStringLiteral("idle");
+    return m_state.iRecordState == RecordingState::Recording ? QStringLiteral("recording") : QStringLiteral("idle");
 }
 
 std::int32_t RemoteControl::elapsedSeconds() const
 {
-    if (m_state.iRecordState != MainWindowState::Recording)
+    if (m_state.iRecordState != RecordingState::Recording)
         return 0;
     const QDateTime& start = m_state.bAutoRecording == True ? m_module.gdAutoRecStart : m_state.dtRecordStart;
     return start.isValid() ? std::max(0, tv::forms::DateDiff(start, tv::forms::Now())) : 0;
@@ -60,7 +60,7 @@ void RemoteControl::Toggle()
 {
     QTimer::singleShot(0, this, [this] {
         m_hotKeys.HotkeyDispatch(
-            m_state.iRecordState == MainWindowState::Recording ? HotKeys::stopId : HotKeys::recordId);
+            m_state.iRecordState == RecordingState::Recording ? HotKeys::stopId : HotKeys::recordId);
     });
 }
 

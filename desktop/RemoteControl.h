@@ -6,7 +6,7 @@
 
 #include "recorder/AppModule.h"
 #include "recorder/HotKeys.h"
-#include "recorder/MainWindowState.h"
+#include "recorder/RecordingState.h"
 
 #include <QDBusConnection>
 #include <QObject>
@@ -24,7 +24,7 @@ public:
     static constexpr const char* objectPath = "/io/github/tonvale/Recorder";
     static constexpr const char* interfaceName = "io.github.tonvale.Recorder";
 
-    RemoteControl(MainWindowState& state, AppModule& module, HotKeys& hotKeys);
+    RemoteControl(const RecordingState& state, AppModule& module, HotKeys& hotKeys);
 
     // Exports the object and asks for the name without queueing; false when there is no bus or
     // another instance holds the name.
@@ -46,7 +46,7 @@ private:
     // must not wait for the user.
     void pressLater(std::uint8_t identifier);
 
-    MainWindowState& m_state;
+    const RecordingState& m_state;
     AppModule& m_module;
     HotKeys& m_hotKeys;
 };

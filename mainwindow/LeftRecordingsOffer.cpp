@@ -26,8 +26,8 @@ LeftRecordingStore cacheFolderStore()
 }
 
 LeftRecordingsOffer::LeftRecordingsOffer(
-    MainWindowState& state, AppModule& module, CommonDialog& CommonDialog1, LeftRecordingStore store)
-    : m_state(state)
+    QString& sLastSaveFile, AppModule& module, CommonDialog& CommonDialog1, LeftRecordingStore store)
+    : m_sLastSaveFile(sLastSaveFile)
     , m_module(module)
     , m_dialog(CommonDialog1)
     , m_store(std::move(store))
@@ -110,7 +110,7 @@ bool LeftRecordingsOffer::saveThroughDialog(const tv::mci::LeftRecording& record
             continue;
         }
         m_module.gbAutoRecLast = False;
-        m_state.sLastSaveFile = chosen;
+        m_sLastSaveFile = chosen;
         MsgBox(QStringLiteral("Recording saved as  ") + RecordingCycle::shownPath(chosen), vbInformation, messageTitle);
         return true;
     }

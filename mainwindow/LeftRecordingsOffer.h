@@ -7,7 +7,6 @@
 #pragma once
 
 #include "recorder/AppModule.h"
-#include "recorder/MainWindowState.h"
 
 #include "mci/LeftRecordings.h"
 
@@ -38,8 +37,9 @@ LeftRecordingStore cacheFolderStore();
 
 class LeftRecordingsOffer {
 public:
+    // sLastSaveFile becomes the file a recording is saved to.
     LeftRecordingsOffer(
-        MainWindowState& state, AppModule& module, tv::forms::CommonDialog& CommonDialog1, LeftRecordingStore store);
+        QString& sLastSaveFile, AppModule& module, tv::forms::CommonDialog& CommonDialog1, LeftRecordingStore store);
 
     // Shows the box when anything is left, then does what the user chose.
     void offer();
@@ -51,7 +51,7 @@ private:
     // Asks for a file until the recording is saved there (true) or the dialog is cancelled.
     bool saveThroughDialog(const tv::mci::LeftRecording& recording);
 
-    MainWindowState& m_state;
+    QString& m_sLastSaveFile;
     AppModule& m_module;
     tv::forms::CommonDialog& m_dialog;
     LeftRecordingStore m_store;

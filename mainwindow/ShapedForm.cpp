@@ -56,14 +56,16 @@ ShapedForm::ShapedForm()
     , CommonDialog1(this)
     , CommonDialog2(this)
     , form2(module, *this)
-    , recording(state, module,
+    , recording(state.cycle, state.replies, state.playback, state.buttons.iCutState, module,
           RecordingControls { PictureRecord, Label1, Label2, Label5, Label6, Timer1, Timer3, CommonDialog1 },
           [this] { return recordPanelFile(); })
     , hotKeys(module, Command1, Command2)
-    , playback(state, module, Label1, Label2, [this] { return recordPanelFile(); })
-    , mp3Conversion(state, CommonDialog2, [this] { return hwnd(); })
-    , autoRecordTriggers(state, module, form2, *this)
-    , skinButtons(state, SkinButtonSet { GlassCut, GlassPlay, GlassTime, GlassWav, GlassClose, GlassMin },
+    , playback(state.playback, state.replies, state.cycle.sLastSaveFile, state.buttons.iPlayState, module, Label1,
+          Label2, [this] { return recordPanelFile(); })
+    , mp3Conversion(state.conversion, state.buttons.iWavState, CommonDialog2, [this] { return hwnd(); })
+    , autoRecordTriggers(state.cycle, state.replies, state.playback, module, form2, *this)
+    , skinButtons(state.buttons, state.replies, state.cycle.iRecordState,
+          SkinButtonSet { GlassCut, GlassPlay, GlassTime, GlassWav, GlassClose, GlassMin },
           SkinButtonForms { *this, form1, form2, Timer1, Timer2, Timer3 },
           SkinButtonActions { [this](auto b, auto s, auto x, auto y) { recording.GlassCut_MouseUp(b, s, x, y); },
               [this](auto b, auto s, auto x, auto y) { playback.GlassPlay_MouseUp(b, s, x, y); },
@@ -141,7 +143,7 @@ QString ShapedForm::recordPanelFile() const
 
 void ShapedForm::Form_Load()
 {
-    state.bAutoRecording = False;
+    state.cycle.bAutoRecording = False;
     module.gbAutoRecLast = False;
 
     Label3.setCaption(QChar(169) + QString::fromUtf8(ownerTag));
@@ -159,7 +161,7 @@ void ShapedForm::Form_Load()
     if (paintSkinButtonsNormal)
         paintSkinButtonsNormal();
 
-    state.iRecordState = MainWindowState::Idle;
+    state.cycle.iRecordState = RecordingState::Idle;
 
     SetWindowRgn(hwnd(), CreateFormRegion(1, 1, 0, 0), true);
 
@@ -167,7 +169,7 @@ void ShapedForm::Form_Load()
     Timer2.setEnabled(false);
     Timer3.setEnabled(false);
 
-    state.lElapsedSeconds = 0;
+    state.cycle.lElapsedSeconds = 0;
 
     Label1.setLeft(10);
     Label2.setLeft(10);
@@ -196,19 +198,19 @@ void ShapedForm::endKeepingRecording()
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
     Timer3.setEnabled(false);
-    if (state.iRecordState == MainWindowState::Recording) {
-        sendRecordingCommand(state, "stop capture");
-        state.iRecordState = MainWindowState::Idle;
+    if (state.cycle.iRecordState == RecordingState::Recording) {
+        sendRecordingCommand(state.replies, "stop capture");
+        state.cycle.iRecordState = RecordingState::Idle;
     }
-    sendPlaybackCommand(state, "stop voice1");
-    sendPlaybackCommand(state, "close voice1");
+    sendPlaybackCommand(state.replies, "stop voice1");
+    sendPlaybackCommand(state.replies, "close voice1");
     skinButtons.unloadEveryForm();
 }
 
 void ShapedForm::Form_Unload(std::int16_t&)
 {
-    sendPlaybackCommand(state, "stop voice1");
-    sendPlaybackCommand(state, "close voice1");
+    sendPlaybackCommand(state.replies, "stop voice1");
+    sendPlaybackCommand(state.replies, "close voice1");
     hotKeys.unregisterHotKeys(hwnd());
 }
 

@@ -6,12 +6,12 @@
 
 #include "mainwindow/Form1.h"
 #include "mainwindow/GlassPaneButton.h"
+#include "mainwindow/MainWindowState.h"
 #include "mainwindow/SkinButtons.h"
 #include "playback/Mp3Conversion.h"
 #include "playback/Playback.h"
 #include "recorder/AppModule.h"
 #include "recorder/HotKeys.h"
-#include "recorder/MainWindowState.h"
 #include "recorder/RecordingCycle.h"
 #include "schedule/AutoRecordTriggers.h"
 #include "schedule/Form2.h"

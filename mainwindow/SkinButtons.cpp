@@ -2,6 +2,7 @@
 
 #include "mainwindow/ResourcePicture.h"
 #include "recorder/RecordingCommands.h"
+#include "recorder/RecordingState.h"
 
 #include <QFile>
 
@@ -21,18 +22,19 @@ namespace {
 
 } // namespace
 
-SkinButtons::SkinButtons(
-    MainWindowState& state, SkinButtonSet buttons, SkinButtonForms forms, SkinButtonActions actions)
-    : m_state(state)
+SkinButtons::SkinButtons(SkinButtonStates& states, MciReplies& replies, const std::int16_t& iRecordState,
+    SkinButtonSet buttons, SkinButtonForms forms, SkinButtonActions actions)
+    : m_replies(replies)
+    , m_iRecordState(iRecordState)
     , m_buttons(buttons)
     , m_forms(forms)
     , m_actions(std::move(actions))
-    , m_cut { buttons.GlassCut, state.iCutState, 105, 106, largeX, largeY, true }
-    , m_play { buttons.GlassPlay, state.iPlayState, 107, 108, largeX, largeY, false }
-    , m_time { buttons.GlassTime, state.iTimeState, 109, 110, largeX, largeY, false }
-    , m_wav { buttons.GlassWav, state.iWavState, 111, 112, largeX, largeY, false }
-    , m_close { buttons.GlassClose, state.iCloseState, 103, 104, smallLimit, smallLimit, false }
-    , m_min { buttons.GlassMin, state.iMinState, 101, 102, smallLimit, smallLimit, false }
+    , m_cut { buttons.GlassCut, states.iCutState, 105, 106, largeX, largeY, true }
+    , m_play { buttons.GlassPlay, states.iPlayState, 107, 108, largeX, largeY, false }
+    , m_time { buttons.GlassTime, states.iTimeState, 109, 110, largeX, largeY, false }
+    , m_wav { buttons.GlassWav, states.iWavState, 111, 112, largeX, largeY, false }
+    , m_close { buttons.GlassClose, states.iCloseState, 103, 104, smallLimit, smallLimit, false }
+    , m_min { buttons.GlassMin, states.iMinState, 101, 102, smallLimit, smallLimit, false }
 {
 }
 
@@ -109,7 +111,7 @@ void SkinButtons::paintGlassWavNormal()
 
 bool SkinButtons::honoured(const SkinButton& skin) const
 {
-    return !skin.onlyWhileRecording || m_state.iRecordState == MainWindowState::Recording;
+    return !skin.onlyWhileRecording || m_iRecordState == RecordingState::Recording;
 }
 
 void SkinButtons::press(const SkinButton& skin)
@@ -117,7 +119,7 @@ void SkinButtons::press(const SkinButton& skin)
     if (!honoured(skin))
         return;
     paint(skin.button, skin.pressedId);
-    skin.iState = MainWindowState::Pressed;
+    skin.iState = Pressed;
 }
 
 void SkinButtons::move(const SkinButton& skin, std::int16_t Button, float x, float y)
@@ -126,15 +128,15 @@ void SkinButtons::move(const SkinButton& skin, std::int16_t Button, float x, flo
         return;
     const bool inside = x >= 5 && x <= skin.xLimit && y >= 5 && y <= skin.yLimit;
     paint(skin.button, inside ? skin.pressedId : skin.normalId);
-    skin.iState = inside ? MainWindowState::Pressed : MainWindowState::Released;
+    skin.iState = inside ? Pressed : Released;
 }
 
 bool SkinButtons::release(const SkinButton& skin)
 {
-    if (skin.iState != MainWindowState::Pressed)
+    if (skin.iState != Pressed)
         return false;
     paint(skin.button, skin.normalId);
-    skin.iState = MainWindowState::Released;
+    skin.iState = Released;
     return true;
 }
 
@@ -159,7 +161,7 @@ void SkinButtons::GlassCut_MouseUp(std::int16_t Button, std::int16_t Shift, floa
         m_actions.GlassCut_MouseUp(Button, Shift, x, y);
     // A recording that ended while the button was held (the hot key, the schedule) leaves no
     // branch to release it; the pressed picture must not stay.
-    if (m_state.iCutState == MainWindowState::Pressed && m_state.iRecordState != MainWindowState::Recording)
+    if (m_cut.iState == Pressed && m_iRecordState != RecordingState::Recording)
         release(m_cut);
 }
 
@@ -192,9 +194,9 @@ void SkinButtons::closeProgram()
     m_forms.Timer1.setEnabled(false);
     m_forms.Timer2.setEnabled(false);
     m_forms.Timer3.setEnabled(false);
-    if (m_state.iRecordState == MainWindowState::Recording) {
-        sendRecordingCommand(m_state, "stop capture");
-        sendRecordingCommand(m_state, "close capture");
+    if (m_iRecordState == RecordingState::Recording) {
+        sendRecordingCommand(m_replies, "stop capture");
+        sendRecordingCommand(m_replies, "close capture");
     }
     unloadEveryForm();
 }

@@ -5,7 +5,8 @@
 #pragma once
 
 #include "mainwindow/GlassPaneButton.h"
-#include "recorder/MainWindowState.h"
+#include "recorder/MciReplies.h"
+#include "recorder/SkinButtonStates.h"
 
 #include "com/ComponentRegistry.h"
 #include "forms/Form.h"
@@ -46,7 +47,9 @@ class SkinButtons {
 public:
     static constexpr const char* storedFormResource = ":/res/FORMDATA/ShapedForm.frd";
 
-    SkinButtons(MainWindowState& state, SkinButtonSet buttons, SkinButtonForms forms, SkinButtonActions actions);
+    // iRecordState tells whether a recording runs.
+    SkinButtons(SkinButtonStates& states, MciReplies& replies, const std::int16_t& iRecordState, SkinButtonSet buttons,
+        SkinButtonForms forms, SkinButtonActions actions);
 
     // Makes each button from its record in the stored form data, placed on form, and hands its
     // events to the handlers below. Returns what could not be made; such a button stays empty.
@@ -105,7 +108,8 @@ private:
     // true when it was pressed, so its action should run.
     bool release(const SkinButton& skin);
 
-    MainWindowState& m_state;
+    MciReplies& m_replies;
+    const std::int16_t& m_iRecordState;
     SkinButtonSet m_buttons;
     SkinButtonForms m_forms;
     SkinButtonActions m_actions;

@@ -63,9 +63,9 @@ void TestSwitches::shown(ShapedForm& mainWindow)
     report(QStringLiteral("window %1").arg(mainWindow.winId()));
     QObject::connect(&m_stateWatch, &QTimer::timeout,
         [this, &mainWindow, recordState = std::int16_t(0), label1 = QString(), label6 = QString()]() mutable {
-            if (mainWindow.state.iRecordState != recordState) {
-                recordState = mainWindow.state.iRecordState;
-                if (recordState == MainWindowState::Recording)
+            if (mainWindow.state.cycle.iRecordState != recordState) {
+                recordState = mainWindow.state.cycle.iRecordState;
+                if (recordState == RecordingState::Recording)
                     report(QStringLiteral("started %1").arg(QDateTime::currentMSecsSinceEpoch()));
                 report(QStringLiteral("iRecordState %1").arg(recordState));
             }

@@ -70,7 +70,7 @@ int main(int argc, char** argv)
         },
         &tv::mci::interruptSaves);
 
-    tonvale::DesktopSession desktop(tonvale::DesktopSession::sessionBus(), mainWindow.module, mainWindow.state,
+    tonvale::DesktopSession desktop(tonvale::DesktopSession::sessionBus(), mainWindow.module, mainWindow.state.cycle,
         mainWindow.hotKeys, mainWindow.mp3Conversion);
     desktop.beforeLoad();
     mainWindow.Load();
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     // Nothing of this shows in the first frame, so the window maps and paints first. The hot keys
     // are in place since the load step; the box for left recordings is drawn over the window.
     tonvale::LeftRecordingsOffer leftRecordings(
-        mainWindow.state, mainWindow.module, mainWindow.CommonDialog1, tonvale::cacheFolderStore());
+        mainWindow.state.cycle.sLastSaveFile, mainWindow.module, mainWindow.CommonDialog1, tonvale::cacheFolderStore());
     const bool recordNow = commandLine.recordAtStart();
     firstFrame.then([&] { desktop.afterShow(recordNow); });
     firstFrame.then([&] { leftRecordings.offer(); });

@@ -1,5 +1,8 @@
 #include "playback/Mp3Conversion.h"
 
+#include "recorder/AppModule.h"
+#include "recorder/PressState.h"
+
 #include "forms/App.h"
 #include "forms/CommonDialog.h"
 #include "forms/Files.h"
@@ -14,9 +17,10 @@
 
 namespace tonvale {
 
-Mp3Conversion::Mp3Conversion(
-    MainWindowState& state, tv::forms::CommonDialog& CommonDialog2, std::function<tv::sys::HWND()> mainWindow)
+Mp3Conversion::Mp3Conversion(Mp3ConversionState& state, std::int16_t& iWavState, tv::forms::CommonDialog& CommonDialog2,
+    std::function<tv::sys::HWND()> mainWindow)
     : m_state(state)
+    , m_iWavState(iWavState)
     , m_dialog(CommonDialog2)
     , m_mainWindow(std::move(mainWindow))
 {
@@ -115,11 +119,11 @@ std::optional<QString> Mp3Conversion::encoderPath(const QString& applicationFold
 
 void Mp3Conversion::GlassWav_MouseUp(std::int16_t, std::int16_t, float, float)
 {
-    if (m_state.iWavState != MainWindowState::Pressed)
+    if (m_iWavState != Pressed)
         return;
     if (m_paintGlassWavNormal)
         m_paintGlassWavNormal();
-    m_state.iWavState = MainWindowState::Released;
+    m_iWavState = Released;
 
     m_dialog.setDialogTitle(QString::fromLatin1(dialogTitle));
     m_dialog.setFilter(QStringLiteral("Wav File (*.Wav)|*.Wav"));

@@ -5,7 +5,7 @@
 // the desktop when its MP3 is ready or why it failed.
 #pragma once
 
-#include "recorder/MainWindowState.h"
+#include "playback/Mp3ConversionState.h"
 
 #include "system/Window.h"
 
@@ -23,8 +23,9 @@ namespace tonvale {
 
 class Mp3Conversion {
 public:
-    Mp3Conversion(
-        MainWindowState& state, tv::forms::CommonDialog& CommonDialog2, std::function<tv::sys::HWND()> mainWindow);
+    // iWavState is GlassWav's press state.
+    Mp3Conversion(Mp3ConversionState& state, std::int16_t& iWavState, tv::forms::CommonDialog& CommonDialog2,
+        std::function<tv::sys::HWND()> mainWindow);
     // Lets running encoders finish, so that no MP3 is cut short when the window closes.
     ~Mp3Conversion();
     Mp3Conversion(const Mp3Conversion&) = delete;
@@ -58,7 +59,8 @@ public:
 private:
     void startEncoder(const QString& encoder, const QString& wavFile, const QString& mp3File);
 
-    MainWindowState& m_state;
+    Mp3ConversionState& m_state;
+    std::int16_t& m_iWavState;
     tv::forms::CommonDialog& m_dialog;
     std::function<tv::sys::HWND()> m_mainWindow;
     std::function<void()> m_paintGlassWavNormal;

@@ -1,4 +1,5 @@
 #include "playback/Playback.h"
+#include "recorder/PressState.h"
 
 #include "recorder/RecordingCommands.h"
 
@@ -24,9 +25,12 @@ namespace {
 
 } // namespace
 
-Playback::Playback(MainWindowState& state, AppModule& module, tv::forms::Label& Label1, tv::forms::Label& Label2,
-    std::function<QString()> recordPanelFile)
-    : m_state(state)
+Playback::Playback(PlaybackState& playback, MciReplies& replies, const QString& sLastSaveFile, std::int16_t& iPlayState,
+    AppModule& module, tv::forms::Label& Label1, tv::forms::Label& Label2, std::function<QString()> recordPanelFile)
+    : m_playback(playback)
+    , m_replies(replies)
+    , m_sLastSaveFile(sLastSaveFile)
+    , m_iPlayState(iPlayState)
     , m_module(module)
     , m_label1(Label1)
     , m_label2(Label2)
@@ -82,36 +86,36 @@ QString Playback::lastRecording() const
 {
     if (m_module.gbAutoRecLast == True)
         return tv::forms::FileExists(m_module.gsAutoRecFile) ? m_module.gsAutoRecFile : QString();
-    if (m_state.sLastSaveFile.isEmpty() || !tv::forms::FileExists(m_state.sLastSaveFile))
+    if (m_sLastSaveFile.isEmpty() || !tv::forms::FileExists(m_sLastSaveFile))
         return {};
-    return m_state.sLastSaveFile;
+    return m_sLastSaveFile;
 }
 
 void Playback::GlassPlay_MouseUp(std::int16_t, std::int16_t, float, float)
 {
-    if (m_state.iPlayState != MainWindowState::Pressed)
+    if (m_iPlayState != Pressed)
         return;
     if (m_paintGlassPlayNormal)
         m_paintGlassPlayNormal();
-    m_state.iPlayState = MainWindowState::Released;
+    m_iPlayState = Released;
 
     const QString file = lastRecording();
     // A name that cannot travel as one quoted token could change what the command does.
     if (file.isEmpty() || !isQuotable(file))
         return;
 
-    sendPlaybackCommand(m_state, "open " + quotedPath(file) + " type waveaudio alias voice1");
-    sendPlaybackCommand(m_state, "set voice1 time format ms");
+    sendPlaybackCommand(m_replies, "open " + quotedPath(file) + " type waveaudio alias voice1");
+    sendPlaybackCommand(m_replies, "set voice1 time format ms");
     const QString milliseconds = sendQuery("status voice1 length", lengthReplySize);
     m_label1.setLeft(10);
     m_label1.setCaption(lengthCaption(leadingNumber(milliseconds)));
-    sendPlaybackCommand(m_state, "set voice1 time format bytes");
+    sendPlaybackCommand(m_replies, "set voice1 time format bytes");
     const QString bytes = sendQuery("status voice1 length", lengthReplySize);
     m_label2.setLeft(10);
     m_label2.setCaption(sizeCaption(leadingNumber(bytes)));
-    sendPlaybackCommand(m_state, "play voice1");
+    sendPlaybackCommand(m_replies, "play voice1");
     waitWhilePlaying();
-    sendPlaybackCommand(m_state, "close voice1");
+    sendPlaybackCommand(m_replies, "close voice1");
 }
 
 void Playback::waitWhilePlaying()
@@ -136,27 +140,27 @@ bool Playback::IsWavePlaying(const QString& sAlias)
     std::array<char, modeReplySize + 1> reply {};
     std::fill(reply.begin(), reply.end() - 1, ' ');
     const std::string command = "status " + sAlias.toStdString() + " mode";
-    m_state.sMciResult = QString::number(tv::mci::mciSendString(command, reply.data(), modeReplySize));
+    m_replies.sMciResult = QString::number(tv::mci::mciSendString(command, reply.data(), modeReplySize));
     const auto end = std::find(reply.begin(), reply.begin() + modeReplySize, '\0');
-    m_state.sPlayMode = QString::fromLocal8Bit(reply.data(), end - reply.begin());
-    return m_state.sPlayMode == QLatin1String("playing");
+    m_playback.sPlayMode = QString::fromLocal8Bit(reply.data(), end - reply.begin());
+    return m_playback.sPlayMode == QLatin1String("playing");
 }
 
 void Playback::Command3_Click()
 {
-    if (m_state.sPlayMode != QLatin1String("playing"))
+    if (m_playback.sPlayMode != QLatin1String("playing"))
         return;
-    sendPlaybackCommand(m_state, "stop voice1");
-    sendPlaybackCommand(m_state, "close voice1");
+    sendPlaybackCommand(m_replies, "stop voice1");
+    sendPlaybackCommand(m_replies, "close voice1");
 }
 
 void Playback::Command4_Click()
 {
     const QString panelFile = m_recordPanelFile ? m_recordPanelFile() : QString();
-    if (m_state.sLastSaveFile.toUpper() != panelFile.toUpper() || m_state.sPlayMode != QLatin1String("playing"))
+    if (m_sLastSaveFile.toUpper() != panelFile.toUpper() || m_playback.sPlayMode != QLatin1String("playing"))
         return;
-    sendPlaybackCommand(m_state, "stop voice1");
-    sendPlaybackCommand(m_state, "close voice1");
+    sendPlaybackCommand(m_replies, "stop voice1");
+    sendPlaybackCommand(m_replies, "close voice1");
 }
 
 } // namespace tonvale

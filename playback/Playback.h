@@ -5,7 +5,8 @@
 #pragma once
 
 #include "recorder/AppModule.h"
-#include "recorder/MainWindowState.h"
+#include "recorder/MciReplies.h"
+#include "recorder/PlaybackState.h"
 
 #include <QString>
 #include <cstdint>
@@ -22,8 +23,10 @@ namespace tonvale {
 
 class Playback {
 public:
+    // sLastSaveFile is the last manually saved recording, iPlayState GlassPlay's press state;
     // recordPanelFile gives the record panel's Text8.
-    Playback(MainWindowState& state, AppModule& module, tv::forms::Label& Label1, tv::forms::Label& Label2,
+    Playback(PlaybackState& playback, MciReplies& replies, const QString& sLastSaveFile, std::int16_t& iPlayState,
+        AppModule& module, tv::forms::Label& Label1, tv::forms::Label& Label2,
         std::function<QString()> recordPanelFile);
     ~Playback();
 
@@ -47,7 +50,10 @@ private:
     QString lastRecording() const;
     void waitWhilePlaying();
 
-    MainWindowState& m_state;
+    PlaybackState& m_playback;
+    MciReplies& m_replies;
+    const QString& m_sLastSaveFile;
+    std::int16_t& m_iPlayState;
     AppModule& m_module;
     tv::forms::Label& m_label1;
     tv::forms::Label& m_label2;

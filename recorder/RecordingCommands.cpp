@@ -12,15 +12,15 @@ namespace {
     QString lastStartFailure;
 }
 
-std::uint32_t sendRecordingCommand(MainWindowState& state, const std::string& command)
+std::uint32_t sendRecordingCommand(MciReplies& replies, const std::string& command)
 {
-    return tv::mci::mciSendString(command, state.sMciBuffer.data(), std::uint32_t(state.sMciBuffer.size()));
+    return tv::mci::mciSendString(command, replies.sMciBuffer.data(), std::uint32_t(replies.sMciBuffer.size()));
 }
 
-std::uint32_t sendPlaybackCommand(MainWindowState& state, const std::string& command)
+std::uint32_t sendPlaybackCommand(MciReplies& replies, const std::string& command)
 {
     const std::uint32_t result = tv::mci::mciSendString(command, nullptr, 0);
-    state.sMciResult = QString::number(result);
+    replies.sMciResult = QString::number(result);
     return result;
 }
 
@@ -59,23 +59,23 @@ QString recordingFailureReason(std::uint32_t error)
     return reason;
 }
 
-std::uint32_t saveCaptureAs(MainWindowState& state, const QString& path)
+std::uint32_t saveCaptureAs(MciReplies& replies, const QString& path)
 {
     if (!isQuotable(path))
         return tv::base::number(tv::mci::Error::FilenameRequired);
-    return sendRecordingCommand(state, "save capture " + quotedPath(path));
+    return sendRecordingCommand(replies, "save capture " + quotedPath(path));
 }
 
-std::uint32_t startCapture(MainWindowState& state)
+std::uint32_t startCapture(MciReplies& replies)
 {
     lastStartFailure.clear();
-    std::uint32_t result = sendRecordingCommand(state, "open new type waveaudio alias capture");
+    std::uint32_t result = sendRecordingCommand(replies, "open new type waveaudio alias capture");
     if (result == 0)
-        result = sendRecordingCommand(state, "record capture");
+        result = sendRecordingCommand(replies, "record capture");
     if (result == 0)
         return 0;
     lastStartFailure = sendQuery("status capture error", 1024).trimmed();
-    sendRecordingCommand(state, "close capture");
+    sendRecordingCommand(replies, "close capture");
     return result;
 }
 

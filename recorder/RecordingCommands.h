@@ -1,9 +1,9 @@
 // The sound commands of the application, in their three reply conventions: recording commands
-// reply into the main window's sMciBuffer, playback commands keep their result as decimal text in
+// reply into sMciBuffer, playback commands keep their result as decimal text in
 // sMciResult, queries read a reply of a given length up to its first NUL. Paths travel as UTF-8.
 #pragma once
 
-#include "recorder/MainWindowState.h"
+#include "recorder/MciReplies.h"
 
 #include <QString>
 #include <cstdint>
@@ -12,9 +12,9 @@
 namespace tonvale {
 
 // Returns the error number (0 for success); the reply replaces the buffer's contents.
-std::uint32_t sendRecordingCommand(MainWindowState& state, const std::string& command);
+std::uint32_t sendRecordingCommand(MciReplies& replies, const std::string& command);
 // Sent without a reply buffer; the result lands in sMciResult.
-std::uint32_t sendPlaybackCommand(MainWindowState& state, const std::string& command);
+std::uint32_t sendPlaybackCommand(MciReplies& replies, const std::string& command);
 // The reply up to its first NUL; empty when the command failed.
 QString sendQuery(const std::string& command, std::uint32_t replyLength, std::uint32_t* error = nullptr);
 
@@ -31,11 +31,11 @@ QString commandErrorText(std::uint32_t error);
 QString recordingFailureReason(std::uint32_t error);
 
 // "save capture" with the quoted path; a path that cannot travel quoted is refused as unnamed.
-std::uint32_t saveCaptureAs(MainWindowState& state, const QString& path);
+std::uint32_t saveCaptureAs(MciReplies& replies, const QString& path);
 
 // "open new type waveaudio alias capture" then "record capture". When either fails, the half-made
 // device is closed again and the first error is returned, so the caller can stay idle.
-std::uint32_t startCapture(MainWindowState& state);
+std::uint32_t startCapture(MciReplies& replies);
 // The sound device's own words for why the last startCapture failed; empty when it gave none.
 QString lastStartFailureText();
 

@@ -46,9 +46,12 @@ QString RecordingCycle::shownPath(const QString& path)
     return QFontMetrics(QApplication::font()).elidedText(path, Qt::ElideMiddle, messagePathWidth);
 }
 
-RecordingCycle::RecordingCycle(
-    MainWindowState& state, AppModule& module, RecordingControls controls, std::function<QString()> recordPanelFile)
+RecordingCycle::RecordingCycle(RecordingState& state, MciReplies& replies, const PlaybackState& playback,
+    std::int16_t& iCutState, AppModule& module, RecordingControls controls, std::function<QString()> recordPanelFile)
     : m_state(state)
+    , m_replies(replies)
+    , m_playback(playback)
+    , m_iCutState(iCutState)
     , m_module(module)
     , m_controls(controls)
     , m_recordPanelFile(std::move(recordPanelFile))
@@ -68,47 +71,47 @@ void RecordingCycle::showRecordButton(const QString& resourceName)
 
 void RecordingCycle::PictureRecord_MouseDown(std::int16_t, std::int16_t, float, float)
 {
-    if (m_state.iRecordState == MainWindowState::Recording)
+    if (m_state.iRecordState == RecordingState::Recording)
         return;
     showRecordButton(QStringLiteral("recordbuttondown"));
-    m_state.iRecordButtonState = MainWindowState::Pressed;
+    m_state.iRecordButtonState = Pressed;
     m_controls.Label1.setCaption(QString());
     m_controls.Label2.setCaption(QString());
-    sendPlaybackCommand(m_state, "stop voice1");
-    sendPlaybackCommand(m_state, "close voice1");
+    sendPlaybackCommand(m_replies, "stop voice1");
+    sendPlaybackCommand(m_replies, "close voice1");
 }
 
 void RecordingCycle::PictureRecord_MouseMove(std::int16_t Button, std::int16_t, float X, float Y)
 {
-    if (m_state.iRecordState == MainWindowState::Recording || Button != vbLeftButton)
+    if (m_state.iRecordState == RecordingState::Recording || Button != vbLeftButton)
         return;
     if (insideRecordButton(X, Y)) {
         showRecordButton(QStringLiteral("recordbuttondown"));
-        m_state.iRecordButtonState = MainWindowState::Pressed;
+        m_state.iRecordButtonState = Pressed;
     } else {
         showRecordButton(QStringLiteral("recordbuttonup"));
-        m_state.iRecordButtonState = MainWindowState::Released;
+        m_state.iRecordButtonState = Released;
     }
 }
 
 void RecordingCycle::PictureRecord_MouseUp(std::int16_t, std::int16_t, float, float)
 {
-    if (m_state.iRecordState == MainWindowState::Recording)
+    if (m_state.iRecordState == RecordingState::Recording)
         return;
-    if (m_state.iRecordButtonState == MainWindowState::Pressed)
+    if (m_state.iRecordButtonState == Pressed)
         startSequence(true);
 }
 
 void RecordingCycle::Command1_Click()
 {
-    if (m_state.sPlayMode == QLatin1String("playing")) {
-        sendPlaybackCommand(m_state, "stop voice1");
-        sendPlaybackCommand(m_state, "close voice1");
+    if (m_playback.sPlayMode == QLatin1String("playing")) {
+        sendPlaybackCommand(m_replies, "stop voice1");
+        sendPlaybackCommand(m_replies, "close voice1");
         m_controls.Label1.setCaption(QString());
         m_controls.Label2.setCaption(QString());
         return;
     }
-    if (m_state.iRecordState == MainWindowState::Recording)
+    if (m_state.iRecordState == RecordingState::Recording)
         return;
     startSequence(false);
 }
@@ -117,22 +120,22 @@ bool RecordingCycle::startSequence(bool fromRecordButton)
 {
     if (refuseStartWhileSaving()) {
         if (fromRecordButton) {
-            m_state.iRecordButtonState = MainWindowState::Released;
+            m_state.iRecordButtonState = Released;
             showRecordButton(QStringLiteral("recordbuttonup"));
         }
         return false;
     }
     showRecordButton(QStringLiteral("recordbuttonrecording"));
-    const std::uint32_t error = startCapture(m_state);
+    const std::uint32_t error = startCapture(m_replies);
     if (fromRecordButton)
-        m_state.iRecordButtonState = MainWindowState::Released;
+        m_state.iRecordButtonState = Released;
     if (error != 0) {
         // Counting seconds over a device that does not record would lose the user's sound.
         showRecordButton(QStringLiteral("recordbuttonup"));
         showRefusal(recordStartFailureText(error));
         return false;
     }
-    m_state.iRecordState = MainWindowState::Recording;
+    m_state.iRecordState = RecordingState::Recording;
     m_state.dtRecordStart = Now();
     m_controls.Timer1.setEnabled(true);
     if (m_controls.Label5.Caption() == QLatin1String(savedNote)) {
@@ -195,14 +198,14 @@ void RecordingCycle::Timer1_Timer()
 
 bool RecordingCycle::captureStoppedEarly()
 {
-    if (m_state.iRecordState != MainWindowState::Recording)
+    if (m_state.iRecordState != RecordingState::Recording)
         return false;
     return sendQuery("status capture mode", 128) != QLatin1String("recording");
 }
 
 void RecordingCycle::reportEarlyStop()
 {
-    if (m_state.iRecordState != MainWindowState::Recording)
+    if (m_state.iRecordState != RecordingState::Recording)
         return;
     if (m_state.bAutoRecording == True)
         stopScheduled(false, true);
@@ -213,7 +216,7 @@ void RecordingCycle::reportEarlyStop()
 std::optional<RecordingCycle::EarlyStop> RecordingCycle::stopCapture(bool knownEarly)
 {
     // The stop fails when the input had failed (or its file could not grow) before it.
-    const std::uint32_t stopped = sendRecordingCommand(m_state, "stop capture");
+    const std::uint32_t stopped = sendRecordingCommand(m_replies, "stop capture");
     if (!knownEarly && stopped == 0)
         return std::nullopt;
     const std::int64_t ms = sendQuery("status capture length", 255).toLongLong();
@@ -243,11 +246,11 @@ void RecordingCycle::GlassCut_MouseUp(std::int16_t, std::int16_t, float, float)
 
 void RecordingCycle::stopAndSave(bool fromGlassCut)
 {
-    const bool cutPressed = !fromGlassCut || m_state.iCutState == MainWindowState::Pressed;
-    if (m_state.iRecordState == MainWindowState::Recording && m_state.bAutoRecording == False && cutPressed)
+    const bool cutPressed = !fromGlassCut || m_iCutState == Pressed;
+    if (m_state.iRecordState == RecordingState::Recording && m_state.bAutoRecording == False && cutPressed)
         stopManual(fromGlassCut, false);
     // The manual branch has set the state to idle, so at most one branch runs.
-    if (m_state.iRecordState == MainWindowState::Recording && m_state.bAutoRecording == True && cutPressed)
+    if (m_state.iRecordState == RecordingState::Recording && m_state.bAutoRecording == True && cutPressed)
         stopScheduled(fromGlassCut, false);
 }
 
@@ -257,8 +260,8 @@ void RecordingCycle::stopManual(bool fromGlassCut, bool knownEarly)
         m_paintGlassCutNormal();
     showRecordButton(QStringLiteral("recordbuttonup"));
     if (fromGlassCut)
-        m_state.iCutState = MainWindowState::Released;
-    m_state.iRecordState = MainWindowState::Idle;
+        m_iCutState = Released;
+    m_state.iRecordState = RecordingState::Idle;
     m_controls.Timer1.setEnabled(false);
     const std::optional<EarlyStop> early = stopCapture(knownEarly);
     if (early) {
@@ -285,7 +288,7 @@ void RecordingCycle::saveThroughDialog(const std::optional<EarlyStop>& early)
         m_saveStep = SaveStep::None;
         if (!chose) {
             // Discarded before saying so, so that the message describes what really is.
-            sendRecordingCommand(m_state, "close capture");
+            sendRecordingCommand(m_replies, "close capture");
             message(SaveStep::DiscardedMessage, QStringLiteral("Recording Not Saved"), vbExclamation);
             return;
         }
@@ -293,7 +296,7 @@ void RecordingCycle::saveThroughDialog(const std::optional<EarlyStop>& early)
         if (!saveCapture(chosen, QStringLiteral("The recording could not be saved as  %1").arg(shownPath(chosen))))
             continue;
         // Confirmed only once the file is really written.
-        sendRecordingCommand(m_state, "close capture");
+        sendRecordingCommand(m_replies, "close capture");
         m_module.gbAutoRecLast = False;
         m_state.sLastSaveFile = chosen;
         QString confirmation = QStringLiteral("Recording saved as  ") + shownPath(chosen);
@@ -315,7 +318,7 @@ bool RecordingCycle::saveCapture(const QString& path, const QString& failureIntr
             vbExclamation);
         return false;
     }
-    const std::uint32_t error = saveCaptureAs(m_state, path);
+    const std::uint32_t error = saveCaptureAs(m_replies, path);
     if (error != 0) {
         message(SaveStep::FailureMessage,
             failureIntro + QStringLiteral("\n\n") + failureReason(error)
@@ -335,23 +338,23 @@ void RecordingCycle::stopScheduled(bool fromGlassCut, bool knownEarly)
         m_paintGlassCutNormal();
     showRecordButton(QStringLiteral("recordbuttonup"));
     if (fromGlassCut)
-        m_state.iCutState = MainWindowState::Released;
+        m_iCutState = Released;
     m_controls.Timer3.setEnabled(false);
     m_state.bAutoRecording = False;
     const std::optional<EarlyStop> early = stopCapture(knownEarly);
     if (early)
         notifyEarlyStop(*early);
-    if (m_state.sPlayMode == QLatin1String("playing")) {
-        sendPlaybackCommand(m_state, "stop voice1");
-        sendPlaybackCommand(m_state, "close voice1");
+    if (m_playback.sPlayMode == QLatin1String("playing")) {
+        sendPlaybackCommand(m_replies, "stop voice1");
+        sendPlaybackCommand(m_replies, "close voice1");
     }
     m_module.gsAutoRecFile = m_recordPanelFile ? m_recordPanelFile() : QString();
     // Nobody may be there to answer a message, so the file is written before anything is said.
     const bool saved = saveCapture(m_module.gsAutoRecFile,
         QStringLiteral("The scheduled recording could not be saved as  %1").arg(shownPath(m_module.gsAutoRecFile)));
     if (saved)
-        sendRecordingCommand(m_state, "close capture");
-    m_state.iRecordState = MainWindowState::Idle;
+        sendRecordingCommand(m_replies, "close capture");
+    m_state.iRecordState = RecordingState::Idle;
     if (saved) {
         m_module.gbAutoRecLast = True;
         if (early)

@@ -1,12 +1,14 @@
 // The manual recording cycle of the main window: the record button's press, move and release,
 // the start command, the elapsed-seconds tick and the stop-and-save commands with their save
 // dialog; an input that stops by itself before the stop command, and starts refused while the
-// last recording is still being saved. The state lives in MainWindowState and AppModule; the
+// last recording is still being saved. The state lives in RecordingState and AppModule; the
 // controls are the main window's.
 #pragma once
 
 #include "recorder/AppModule.h"
-#include "recorder/MainWindowState.h"
+#include "recorder/MciReplies.h"
+#include "recorder/PlaybackState.h"
+#include "recorder/RecordingState.h"
 
 #include <QString>
 #include <cstdint>
@@ -36,9 +38,10 @@ struct RecordingControls {
 
 class RecordingCycle {
 public:
-    // recordPanelFile gives the record panel's Text8, the target of a scheduled recording.
-    RecordingCycle(MainWindowState& state, AppModule& module, RecordingControls controls,
-        std::function<QString()> recordPanelFile);
+    // iCutState is GlassCut's press state; recordPanelFile gives the record panel's Text8, the
+    // target of a scheduled recording.
+    RecordingCycle(RecordingState& state, MciReplies& replies, const PlaybackState& playback, std::int16_t& iCutState,
+        AppModule& module, RecordingControls controls, std::function<QString()> recordPanelFile);
 
     // Paints GlassCut's normal picture; does nothing until the skin buttons exist.
     void setGlassCutNormalPainter(std::function<void()> paint);
@@ -106,7 +109,10 @@ private:
     bool saveCapture(const QString& path, const QString& failureIntro);
     void message(SaveStep step, const QString& text, std::int32_t style);
 
-    MainWindowState& m_state;
+    RecordingState& m_state;
+    MciReplies& m_replies;
+    const PlaybackState& m_playback;
+    std::int16_t& m_iCutState;
     AppModule& m_module;
     RecordingControls m_controls;
     std::function<QString()> m_recordPanelFile;

@@ -24,8 +24,11 @@ namespace tonvale {
 
 using namespace tv::forms;
 
-AutoRecordTriggers::AutoRecordTriggers(MainWindowState& state, AppModule& module, Form2& panel, ScheduleHost& host)
+AutoRecordTriggers::AutoRecordTriggers(RecordingState& state, MciReplies& replies, const PlaybackState& playback,
+    AppModule& module, Form2& panel, ScheduleHost& host)
     : m_state(state)
+    , m_replies(replies)
+    , m_playback(playback)
     , m_module(module)
     , m_panel(panel)
     , m_host(host)
@@ -40,24 +43,24 @@ void AutoRecordTriggers::Timer2_Timer()
     m_host.setAlarmTimerEnabled(false);
 
     // An automatic recording whose input has died is over: it is saved, and this one may start.
-    if (m_state.iRecordState == MainWindowState::Recording && m_state.bAutoRecording == True && captureInputStopped())
+    if (m_state.iRecordState == RecordingState::Recording && m_state.bAutoRecording == True && captureInputStopped())
         finishAutomaticRecording();
 
-    if (m_state.iRecordState == MainWindowState::Recording) {
+    if (m_state.iRecordState == RecordingState::Recording) {
         MsgBox(QStringLiteral("AutoRecord not initiated, as already Recording"), vbExclamation, messageTitle);
         m_host.setScheduleLabels(QString(), QString());
         return;
     }
 
     m_host.showRecordButtonPicture(QStringLiteral("recordbuttonrecording"));
-    if (const std::uint32_t error = startCapture(m_state); error != 0) {
+    if (const std::uint32_t error = startCapture(m_replies); error != 0) {
         // Told like a manual start that fails; the schedule is used up.
         m_host.showRecordButtonPicture(QStringLiteral("recordbuttonup"));
         m_host.setScheduleLabels(QString(), QString());
         reportRecordStartFailure(error);
         return;
     }
-    m_state.iRecordState = MainWindowState::Recording;
+    m_state.iRecordState = RecordingState::Recording;
     m_state.bAutoRecording = True;
     m_module.gdAutoRecStart = Now();
     m_host.setStopTimerEnabled(true);
@@ -80,18 +83,18 @@ void AutoRecordTriggers::finishAutomaticRecording()
     m_host.setStopTimerEnabled(false);
     m_state.bAutoRecording = False;
     m_host.showRecordButtonPicture(QStringLiteral("recordbuttonup"));
-    if (m_state.sPlayMode == QLatin1String("playing")) {
-        sendPlaybackCommand(m_state, "stop voice1");
-        sendPlaybackCommand(m_state, "close voice1");
+    if (m_playback.sPlayMode == QLatin1String("playing")) {
+        sendPlaybackCommand(m_replies, "stop voice1");
+        sendPlaybackCommand(m_replies, "close voice1");
     }
-    const std::optional<EarlyStop> early = stopCaptureNoticingEarlyStop(m_state);
+    const std::optional<EarlyStop> early = stopCaptureNoticingEarlyStop(m_replies);
     m_module.gsAutoRecFile = m_panel.Text8.Text();
     QString rescued;
     if (!saveAutomaticRecording(rescued))
         return;
     const double milliseconds = capturedMilliseconds();
-    sendRecordingCommand(m_state, "close capture");
-    m_state.iRecordState = MainWindowState::Idle;
+    sendRecordingCommand(m_replies, "close capture");
+    m_state.iRecordState = RecordingState::Idle;
     m_module.gbAutoRecLast = True;
     tellSaved(milliseconds, early);
     // Only now that the recording is over: a stop pressed while the box is up finds nothing left to
@@ -155,7 +158,7 @@ QString AutoRecordTriggers::rescueFileName(const QString& folder, const QDateTim
 bool AutoRecordTriggers::saveAutomaticRecording(QString& rescued)
 {
     const QString target = m_module.gsAutoRecFile;
-    const std::uint32_t error = saveCaptureAs(m_state, target);
+    const std::uint32_t error = saveCaptureAs(m_replies, target);
     if (error == 0)
         return true;
 
@@ -167,7 +170,7 @@ bool AutoRecordTriggers::saveAutomaticRecording(QString& rescued)
         = m_rescueFolders.isEmpty() ? QStringList { App::HomeFolder(), QDir::tempPath() } : m_rescueFolders;
     for (const QString& folder : folders) {
         const QString rescue = rescueFileName(folder, stamp);
-        if (saveCaptureAs(m_state, rescue) == 0) {
+        if (saveCaptureAs(m_replies, rescue) == 0) {
             m_module.gsAutoRecFile = rescue;
             rescued = failure + QStringLiteral("It was saved as  %1 instead.").arg(RecordingCycle::shownPath(rescue));
             return true;

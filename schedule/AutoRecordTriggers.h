@@ -6,7 +6,9 @@
 #pragma once
 
 #include "recorder/AppModule.h"
-#include "recorder/MainWindowState.h"
+#include "recorder/MciReplies.h"
+#include "recorder/PlaybackState.h"
+#include "recorder/RecordingState.h"
 #include "schedule/EarlyStop.h"
 #include "schedule/Form2.h"
 #include "schedule/ScheduleHost.h"
@@ -20,7 +22,8 @@ namespace tonvale {
 
 class AutoRecordTriggers {
 public:
-    AutoRecordTriggers(MainWindowState& state, AppModule& module, Form2& panel, ScheduleHost& host);
+    AutoRecordTriggers(RecordingState& state, MciReplies& replies, const PlaybackState& playback, AppModule& module,
+        Form2& panel, ScheduleHost& host);
 
     void Timer2_Timer();
     void Timer3_Timer();
@@ -45,7 +48,9 @@ private:
     // once); the capture then stays open.
     bool saveAutomaticRecording(QString& rescued);
 
-    MainWindowState& m_state;
+    RecordingState& m_state;
+    MciReplies& m_replies;
+    const PlaybackState& m_playback;
     AppModule& m_module;
     Form2& m_panel;
     ScheduleHost& m_host;

@@ -8,9 +8,9 @@ namespace {
     constexpr std::uint32_t replySize = 256;
 }
 
-std::optional<EarlyStop> stopCaptureNoticingEarlyStop(MainWindowState& state)
+std::optional<EarlyStop> stopCaptureNoticingEarlyStop(MciReplies& replies)
 {
-    const std::uint32_t error = sendRecordingCommand(state, "stop capture");
+    const std::uint32_t error = sendRecordingCommand(replies, "stop capture");
     if (error == 0)
         return std::nullopt;
     EarlyStop stop;

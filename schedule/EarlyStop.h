@@ -3,7 +3,7 @@
 // service's status replies.
 #pragma once
 
-#include "recorder/MainWindowState.h"
+#include "recorder/MciReplies.h"
 
 #include <QString>
 #include <cstdint>
@@ -18,7 +18,7 @@ struct EarlyStop {
 
 // Sends "stop capture"; when its result says the input had stopped before, what was recorded and
 // why. What was recorded stays with the device and can still be saved.
-std::optional<EarlyStop> stopCaptureNoticingEarlyStop(MainWindowState& state);
+std::optional<EarlyStop> stopCaptureNoticingEarlyStop(MciReplies& replies);
 // True when the running capture's input has stopped by itself ("status capture mode" replies
 // "not ready").
 bool captureInputStopped();

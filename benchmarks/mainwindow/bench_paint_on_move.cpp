@@ -22,7 +22,6 @@
 namespace {
 
 using tonvale::GlassPaneButton;
-using tonvale::MainWindowState;
 
 QWidget* target(const GlassPaneButton& button)
 {
@@ -61,9 +60,9 @@ void PaintOnMove(benchmark::State& state)
 
         send(play, QEvent::MouseButtonPress, { 27, 27 }, Qt::LeftButton, Qt::LeftButton);
         send(play, QEvent::MouseMove, { 80, 27 }, Qt::NoButton, Qt::LeftButton);
-        const bool leaves = form.state.iPlayState == MainWindowState::Released;
+        const bool leaves = form.state.buttons.iPlayState == tonvale::Released;
         send(play, QEvent::MouseMove, { 27, 27 }, Qt::NoButton, Qt::LeftButton);
-        if (!leaves || form.state.iPlayState != MainWindowState::Pressed) {
+        if (!leaves || form.state.buttons.iPlayState != tonvale::Pressed) {
             state.SkipWithError("moves do not reach GlassPlay's handler");
         } else {
             std::vector<double> moves;

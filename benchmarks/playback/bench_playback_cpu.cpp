@@ -4,6 +4,8 @@
 // which either did not play the whole file is discarded with the reason, up to three times.
 // Usage: bench_playback_cpu [seconds, default 60]
 #include "playback/Playback.h"
+#include "recorder/RecordingState.h"
+#include "recorder/SkinButtonStates.h"
 
 #include "forms/Form.h"
 #include "forms/Label.h"
@@ -74,11 +76,15 @@ int main(int argc, char** argv)
     tv::mci::useRealAudio();
     tv::forms::Form host;
     tv::forms::Label label1(&host), label2(&host);
-    tonvale::MainWindowState state;
+    tonvale::RecordingState state;
+    tonvale::MciReplies replies;
+    tonvale::PlaybackState mode;
+    tonvale::SkinButtonStates buttons;
     tonvale::AppModule module;
-    tonvale::Playback playback(state, module, label1, label2, [] { return QString(); });
+    tonvale::Playback playback(
+        mode, replies, state.sLastSaveFile, buttons.iPlayState, module, label1, label2, [] { return QString(); });
     state.sLastSaveFile = file;
-    state.iPlayState = tonvale::MainWindowState::Pressed;
+    buttons.iPlayState = tonvale::Pressed;
 
     // A run counts only when both players played the whole file at real pace: a peer that failed
     // (no device, a refused format) takes almost no CPU and would make the ratio look good.
@@ -89,7 +95,7 @@ int main(int argc, char** argv)
         wall.start();
         const double before = cpuSeconds(RUSAGE_SELF);
         playback.GlassPlay_MouseUp(1, 0, 400, 400);
-        state.iPlayState = tonvale::MainWindowState::Pressed;
+        buttons.iPlayState = tonvale::Pressed;
         const double tonvaleCpu = cpuSeconds(RUSAGE_SELF) - before;
         const double tonvaleWall = double(wall.elapsed()) / 1000;
 

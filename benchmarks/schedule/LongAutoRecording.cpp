@@ -3,7 +3,7 @@
 // resident memory after hour 1 and at the end, and checks the saved file: RF64 past 4 GiB, plain
 // WAV under it, and exactly 35999 s of frames. Usage: schedule_long_recording [FOLDER]
 #include "recorder/AppModule.h"
-#include "recorder/MainWindowState.h"
+#include "recorder/RecordingState.h"
 #include "schedule/AutoRecordTriggers.h"
 #include "schedule/Form2.h"
 #include "schedule/ScheduleHost.h"
@@ -58,9 +58,11 @@ int main(int argc, char** argv)
 
     Host host;
     tonvale::AppModule module;
-    tonvale::MainWindowState state;
+    tonvale::RecordingState state;
+    tonvale::MciReplies replies;
+    tonvale::PlaybackState playback;
     tonvale::Form2 panel(module, host);
-    tonvale::AutoRecordTriggers triggers(state, module, panel, host);
+    tonvale::AutoRecordTriggers triggers(state, replies, playback, module, panel, host);
     panel.Load();
     panel.Text8.setText(dir.filePath(QStringLiteral("long take.wav")));
     panel.VScroll1.setValue(9);

@@ -7,9 +7,11 @@
 
 #include "desktop/DesktopSession.h"
 #include "playback/Mp3Conversion.h"
+#include "playback/Mp3ConversionState.h"
 #include "recorder/AppModule.h"
 #include "recorder/HotKeys.h"
-#include "recorder/MainWindowState.h"
+#include "recorder/RecordingState.h"
+#include "recorder/SkinButtonStates.h"
 
 #include "forms/CommandButton.h"
 #include "forms/CommonDialog.h"
@@ -60,9 +62,11 @@ struct SessionPieces {
     tv::forms::CommonDialog CommonDialog2 { &window };
     tv::forms::ScriptedPrompts prompts;
     AppModule module;
-    MainWindowState state;
+    RecordingState state;
+    Mp3ConversionState conversion;
+    SkinButtonStates buttons;
     HotKeys hotKeys { module, Command1, Command2 };
-    Mp3Conversion mp3Conversion { state, CommonDialog2, [] { return tv::sys::HWND(0); } };
+    Mp3Conversion mp3Conversion { conversion, buttons.iWavState, CommonDialog2, [] { return tv::sys::HWND(0); } };
     DesktopSession session;
     int starts = 0;
     int stops = 0;

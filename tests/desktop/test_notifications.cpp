@@ -97,7 +97,7 @@ protected:
         const QString wav = QDir(folder.path()).filePath(name);
         writeFile(wav, "RIFF");
         pieces.prompts.answerFileDialog(wav);
-        pieces.state.iWavState = tonvale::MainWindowState::Pressed;
+        pieces.buttons.iWavState = tonvale::Pressed;
         pieces.mp3Conversion.GlassWav_MouseUp(1, 0, 0, 0);
         return wav;
     }

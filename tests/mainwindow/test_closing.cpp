@@ -12,7 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-using tonvale::MainWindowState;
+using tonvale::RecordingState;
 using tonvale::ShapedForm;
 
 namespace {
@@ -86,7 +86,7 @@ TEST_P(ProgramEnd, SendsItsCommandsUnloadsEveryFormAndAsksNothing)
     const EndCase& c = GetParam();
     if (c.recording) {
         form->recording.Command1_Click();
-        ASSERT_EQ(form->state.iRecordState, MainWindowState::Recording);
+        ASSERT_EQ(form->state.cycle.iRecordState, RecordingState::Recording);
     }
     form->Timer2.setEnabled(true); // an armed schedule must not start anything afterwards
     audio->clearCommandLog();

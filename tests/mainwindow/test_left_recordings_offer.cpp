@@ -2,6 +2,7 @@
 // its recordings in memory: what each answer saves, removes and says, and the box itself.
 #include "mainwindow/LeftRecordingsOffer.h"
 #include "recorder/RecordingCycle.h"
+#include "recorder/RecordingState.h"
 
 #include "forms/CommonDialog.h"
 #include "forms/MsgBox.h"
@@ -89,7 +90,7 @@ class Offer : public ::testing::TestWithParam<OfferCase> {
 protected:
     tv::forms::ScriptedPrompts prompts;
     tv::forms::CommonDialog dialog;
-    tonvale::MainWindowState state;
+    tonvale::RecordingState state;
     tonvale::AppModule module;
     MemoryStore memory;
 };
@@ -108,7 +109,7 @@ TEST_P(Offer, DoesWhatTheUserChoseAndNothingElse)
     state.sLastSaveFile = QStringLiteral("/music/earlier.wav");
     module.gbAutoRecLast = tonvale::True;
 
-    LeftRecordingsOffer(state, module, dialog, memory.store()).offer();
+    LeftRecordingsOffer(state.sLastSaveFile, module, dialog, memory.store()).offer();
 
     std::vector<std::pair<int, std::string>> saves;
     for (const auto& [from, to] : memory.saves)
@@ -163,12 +164,12 @@ TEST(OfferBox, ListsEachRecordingByLengthDateAndTimeWithItsThreeButtons)
 {
     tv::forms::ScriptedPrompts prompts;
     tv::forms::CommonDialog dialog;
-    tonvale::MainWindowState state;
+    tonvale::RecordingState state;
     tonvale::AppModule module;
     MemoryStore memory;
     memory.recordings = { left(0), left(1) };
     prompts.answerMessageBox(tv::forms::vbCancel);
-    LeftRecordingsOffer(state, module, dialog, memory.store()).offer();
+    LeftRecordingsOffer(state.sLastSaveFile, module, dialog, memory.store()).offer();
 
     ASSERT_EQ(prompts.messageBoxes.size(), 1u);
     const auto& box = prompts.messageBoxes[0];
@@ -189,7 +190,7 @@ TEST(OfferBox, ListsEachRecordingByLengthDateAndTimeWithItsThreeButtons)
 
     memory.recordings = { left(0) };
     prompts.answerMessageBox(tv::forms::vbCancel);
-    LeftRecordingsOffer(state, module, dialog, memory.store()).offer();
+    LeftRecordingsOffer(state.sLastSaveFile, module, dialog, memory.store()).offer();
     ASSERT_EQ(prompts.messageBoxes.size(), 2u);
     EXPECT_TRUE(prompts.messageBoxes[1].prompt.startsWith(QStringLiteral("A recording was not saved")));
     EXPECT_TRUE(
@@ -202,7 +203,7 @@ TEST(OfferBox, LongPathsAreShortenedInTheMiddle)
 {
     tv::forms::ScriptedPrompts prompts;
     tv::forms::CommonDialog dialog;
-    tonvale::MainWindowState state;
+    tonvale::RecordingState state;
     tonvale::AppModule module;
     MemoryStore memory;
     memory.recordings = { left(0) };
@@ -211,7 +212,7 @@ TEST(OfferBox, LongPathsAreShortenedInTheMiddle)
     prompts.answerMessageBox(tv::forms::vbYes);
     prompts.answerFileDialog(folder + QStringLiteral("/take.wav"));
     prompts.answerFileDialog(folder + QStringLiteral("/saved.wav"));
-    LeftRecordingsOffer(state, module, dialog, memory.store()).offer();
+    LeftRecordingsOffer(state.sLastSaveFile, module, dialog, memory.store()).offer();
 
     ASSERT_EQ(prompts.messageBoxes.size(), 3u);
     const QFontMetrics metrics(QApplication::font());

@@ -23,8 +23,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using tonvale::MainWindowState;
 using tonvale::outlineCoordinate;
+using tonvale::RecordingState;
 using tonvale::ShapedForm;
 namespace gdi = tv::gdi;
 namespace sys = tv::sys;
@@ -91,10 +91,10 @@ TEST_F(MainWindowTest, StartsIdleWithEmptyLabelsAndNoTimerRunning)
     EXPECT_EQ(f.BorderStyle(), tv::forms::vbBSNone);
     EXPECT_EQ(f.ScaleMode(), tv::forms::vbPixels);
     EXPECT_EQ(f.size(), QSize(204, 231));
-    EXPECT_EQ(f.state.iRecordState, MainWindowState::Idle);
-    EXPECT_EQ(f.state.bAutoRecording, tonvale::False);
+    EXPECT_EQ(f.state.cycle.iRecordState, RecordingState::Idle);
+    EXPECT_EQ(f.state.cycle.bAutoRecording, tonvale::False);
     EXPECT_EQ(f.module.gbAutoRecLast, tonvale::False);
-    EXPECT_EQ(f.state.lElapsedSeconds, 0);
+    EXPECT_EQ(f.state.cycle.lElapsedSeconds, 0);
     for (const auto* label : { &f.Label1, &f.Label2, &f.Label5, &f.Label6 })
         EXPECT_EQ(label->Caption(), QString());
     EXPECT_EQ(f.Label3.Caption(), QChar(169) + QStringLiteral("Tonvale"));
@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, UnloadStopsThePlaybackAndLeavesCaptureAlone)
     audio->clearCommandLog();
     form->Unload();
     EXPECT_EQ(audio->commands(), (std::vector<std::string> { "stop voice1", "close voice1" }));
-    EXPECT_EQ(form->state.sMciResult.isEmpty(), false);
+    EXPECT_EQ(form->state.replies.sMciResult.isEmpty(), false);
 }
 
 namespace {
@@ -196,11 +196,11 @@ TEST_F(MainWindowTest, APressOnTheBareSkinMovesTheWindowButNotOneOnAControl)
     EXPECT_EQ(movesRequested, 2);
     EXPECT_EQ(audio->commands(), (std::vector<std::string> { "stop voice1", "close voice1" }));
     QTest::mouseRelease(&form->PictureRecord, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(form->state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(form->state.cycle.iRecordState, RecordingState::Recording);
     // Hot-key messages still reach the recorder through the chain of procedures.
     sys::SendMessageA(form->hwnd(), sys::WM_HOTKEY, 1, 0);
     EXPECT_EQ(prompts.fileDialogs.size(), 1u);
-    EXPECT_EQ(form->state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(form->state.cycle.iRecordState, RecordingState::Idle);
 }
 
 TEST_F(MainWindowTest, EveryControlReachesAssistiveTechnologyWithItsNameAndKind)
@@ -248,7 +248,7 @@ TEST_F(MainWindowTest, EveryControlReachesAssistiveTechnologyWithItsNameAndKind)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&form->Label1)->text(QAccessible::Name), QStringLiteral("3 sec"));
 
     record->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(form->state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(form->state.cycle.iRecordState, RecordingState::Recording);
 }
 
 namespace {
@@ -290,7 +290,7 @@ TEST_F(MainWindowTest, EachSecondOfARecordingRepaintsTheCountAloneNotTheWindow)
     form->Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     form->recording.Command1_Click();
-    ASSERT_EQ(form->state.iRecordState, MainWindowState::Recording);
+    ASSERT_EQ(form->state.cycle.iRecordState, RecordingState::Recording);
     QTest::qWait(50);
 
     for (int second = 1; second <= 3; ++second) {

@@ -3,6 +3,7 @@
 // encoder started with the WAV path and the cleared MP3 name as its two arguments (a stand-in
 // encoder that writes down its arguments, and the real lame).
 #include "playback/Mp3Conversion.h"
+#include "recorder/SkinButtonStates.h"
 
 #include "support/WavFiles.h"
 
@@ -20,7 +21,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-using tonvale::MainWindowState;
 using tonvale::Mp3Conversion;
 
 namespace {
@@ -83,7 +83,7 @@ protected:
 
     void release()
     {
-        state.iWavState = MainWindowState::Pressed;
+        buttons.iWavState = tonvale::Pressed;
         conversion.GlassWav_MouseUp(1, 0, 400, 400);
     }
 
@@ -107,8 +107,9 @@ protected:
     QWidget host;
     tv::forms::CommonDialog CommonDialog2 { &host };
     tv::forms::ScriptedPrompts prompts;
-    MainWindowState state;
-    Mp3Conversion conversion { state, CommonDialog2, [] { return tv::sys::HWND(0); } };
+    tonvale::Mp3ConversionState state;
+    tonvale::SkinButtonStates buttons;
+    Mp3Conversion conversion { state, buttons.iWavState, CommonDialog2, [] { return tv::sys::HWND(0); } };
 };
 
 } // namespace
@@ -148,7 +149,7 @@ TEST_F(Mp3ConversionTest, CancelOrAMissingFileDoesNothing)
     EXPECT_TRUE(prompts.messageBoxes.empty());
     EXPECT_TRUE(QFileInfo::exists(oldMp3));
     EXPECT_FALSE(QFileInfo::exists(record));
-    EXPECT_EQ(state.iWavState, MainWindowState::Released);
+    EXPECT_EQ(buttons.iWavState, tonvale::Released);
 }
 
 TEST_F(Mp3ConversionTest, WithoutAnEncoderTheOldOutputIsClearedAndTheUserTold)

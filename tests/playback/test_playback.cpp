@@ -2,6 +2,8 @@
 // the choice of file, the length and size captions, the wait that ends with the playback or
 // when something stops it (also a nested play release), and the two hidden stop commands.
 #include "playback/Playback.h"
+#include "recorder/RecordingState.h"
+#include "recorder/SkinButtonStates.h"
 
 #include "support/WavFiles.h"
 
@@ -17,7 +19,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-using tonvale::MainWindowState;
 using tonvale::Playback;
 
 namespace {
@@ -58,7 +59,7 @@ protected:
 
     void release()
     {
-        state.iPlayState = MainWindowState::Pressed;
+        buttons.iPlayState = tonvale::Pressed;
         playback.GlassPlay_MouseUp(1, 0, 400, 400);
     }
 
@@ -69,10 +70,14 @@ protected:
     tv::forms::Form host;
     tv::forms::Label Label1 { &host };
     tv::forms::Label Label2 { &host };
-    MainWindowState state;
+    tonvale::RecordingState state;
+    tonvale::MciReplies replies;
+    tonvale::PlaybackState mode;
+    tonvale::SkinButtonStates buttons;
     tonvale::AppModule module;
     QString panelFile;
-    Playback playback { state, module, Label1, Label2, [this] { return panelFile; } };
+    Playback playback { mode, replies, state.sLastSaveFile, buttons.iPlayState, module, Label1, Label2,
+        [this] { return panelFile; } };
 };
 
 } // namespace
@@ -109,7 +114,7 @@ TEST_F(PlaybackTest, PlaysTheLastManualSaveWithItsLengthAndSize)
     release();
 
     EXPECT_EQ(normalPaints, 1);
-    EXPECT_EQ(state.iPlayState, MainWindowState::Released);
+    EXPECT_EQ(buttons.iPlayState, tonvale::Released);
     EXPECT_EQ(Label1.Caption(), QStringLiteral("2.5 sec"));
     EXPECT_EQ(Label2.Caption(), QStringLiteral("19.5 KB"));
     EXPECT_EQ(Label1.Left(), 10);
@@ -122,7 +127,7 @@ TEST_F(PlaybackTest, PlaysTheLastManualSaveWithItsLengthAndSize)
     EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 7), opening);
     EXPECT_EQ(sent.back(), "close voice1");
     EXPECT_EQ(audio->commandLog().back().result, 0u);
-    EXPECT_NE(state.sPlayMode, QStringLiteral("playing"));
+    EXPECT_NE(mode.sPlayMode, QStringLiteral("playing"));
     EXPECT_GE(audio->now(), std::chrono::milliseconds(2500));
 }
 
@@ -151,7 +156,7 @@ TEST_F(PlaybackTest, NothingPlaysWithoutAnExistingLastRecording)
         release();
         EXPECT_TRUE(audio->commands().empty());
         EXPECT_EQ(Label1.Caption(), QStringLiteral("kept 1"));
-        EXPECT_EQ(state.iPlayState, MainWindowState::Released);
+        EXPECT_EQ(buttons.iPlayState, tonvale::Released);
     }
 }
 
@@ -235,10 +240,10 @@ TEST_F(PlaybackTest, ANestedPlayReleaseRunsInsideTheWaitAndBothEnd)
 
 TEST_F(PlaybackTest, ModeQueryOnAClosedAliasIsFalse)
 {
-    state.sPlayMode = QStringLiteral("playing");
+    mode.sPlayMode = QStringLiteral("playing");
     EXPECT_FALSE(playback.IsWavePlaying(QStringLiteral("voice1")));
-    EXPECT_EQ(state.sPlayMode, QString());
-    EXPECT_NE(state.sMciResult, QStringLiteral("0"));
+    EXPECT_EQ(mode.sPlayMode, QString());
+    EXPECT_NE(replies.sMciResult, QStringLiteral("0"));
 }
 
 TEST_F(PlaybackTest, StopCommandsActOnlyWhenTheirConditionHolds)
@@ -265,7 +270,7 @@ TEST_F(PlaybackTest, StopCommandsActOnlyWhenTheirConditionHolds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         audio->clearCommandLog();
-        state.sPlayMode = c.playMode;
+        mode.sPlayMode = c.playMode;
         state.sLastSaveFile = c.lastSave;
         panelFile = c.panel;
         (playback.*c.command)();

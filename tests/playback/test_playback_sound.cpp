@@ -1,6 +1,8 @@
 // The play release through the real sound back end: a private ALSA configuration whose "default"
 // writes what is played into a raw file over a null PCM, so the file plays as fast as it is fed.
 #include "playback/Playback.h"
+#include "recorder/RecordingState.h"
+#include "recorder/SkinButtonStates.h"
 
 #include "support/WavFiles.h"
 
@@ -15,8 +17,6 @@
 #include <QtEndian>
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
-
-using tonvale::MainWindowState;
 
 namespace {
 
@@ -57,11 +57,15 @@ TEST(PlaybackSound, PlayedFileArrivesByteExactAtTheSinkWithItsLengthAndSize)
     tv::forms::Form host;
     host.setScaleMode(tv::forms::vbPixels);
     tv::forms::Label Label1(&host), Label2(&host);
-    MainWindowState state;
+    tonvale::RecordingState state;
+    tonvale::MciReplies replies;
+    tonvale::PlaybackState mode;
+    tonvale::SkinButtonStates buttons;
     tonvale::AppModule module;
-    tonvale::Playback playback(state, module, Label1, Label2, [] { return QString(); });
+    tonvale::Playback playback(
+        mode, replies, state.sLastSaveFile, buttons.iPlayState, module, Label1, Label2, [] { return QString(); });
     state.sLastSaveFile = take;
-    state.iPlayState = MainWindowState::Pressed;
+    buttons.iPlayState = tonvale::Pressed;
 
     // The wait sleeps until an event; had the end of the playback not woken it, this would.
     bool woken = false;
@@ -77,7 +81,7 @@ TEST(PlaybackSound, PlayedFileArrivesByteExactAtTheSinkWithItsLengthAndSize)
 
     EXPECT_EQ(Label1.Caption(), QStringLiteral("2.5 sec"));
     EXPECT_EQ(Label2.Caption(), QStringLiteral("19.5 KB"));
-    EXPECT_EQ(state.sPlayMode, QStringLiteral("stopped"));
+    EXPECT_EQ(mode.sPlayMode, QStringLiteral("stopped"));
     char reply[128] = "x";
     EXPECT_NE(tv::mci::mciSendString("status voice1 mode", reply, sizeof reply), 0u) << "voice1 was left open";
     QFile sink(played);

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "recorder/AppModule.h"
-#include "recorder/MainWindowState.h"
 #include "recorder/RecordingCycle.h"
+#include "recorder/RecordingState.h"
+#include "recorder/SkinButtonStates.h"
 
 #include "forms/CommonDialog.h"
 #include "forms/Label.h"
@@ -61,7 +62,7 @@ public:
     void startRecording()
     {
         cycle.Command1_Click();
-        ASSERT_EQ(state.iRecordState, tonvale::MainWindowState::Recording);
+        ASSERT_EQ(state.iRecordState, tonvale::RecordingState::Recording);
         audio->clearCommandLog();
     }
 
@@ -78,10 +79,13 @@ public:
     tv::forms::Timer Timer3 { &host };
     tv::forms::CommonDialog CommonDialog1 { &host };
     tv::forms::ScriptedPrompts prompts;
-    tonvale::MainWindowState state;
+    tonvale::RecordingState state;
+    tonvale::MciReplies replies;
+    tonvale::PlaybackState playback;
+    tonvale::SkinButtonStates buttons;
     tonvale::AppModule module;
     QString panelFile;
-    tonvale::RecordingCycle cycle { state, module,
+    tonvale::RecordingCycle cycle { state, replies, playback, buttons.iCutState, module,
         tonvale::RecordingControls { PictureRecord, Label1, Label2, Label5, Label6, Timer1, Timer3, CommonDialog1 },
         [this] { return panelFile; } };
 };

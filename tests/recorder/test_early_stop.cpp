@@ -12,7 +12,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 
-using tonvale::MainWindowState;
+using tonvale::RecordingState;
 using namespace std::chrono_literals;
 
 namespace {
@@ -72,7 +72,7 @@ TEST_P(ManualEarlyStop, TellsAtOnceAndSavesWhatWasRecordedThroughTheDialog)
 
     GetParam().notice(*this);
 
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_FALSE(Timer1.Enabled());
     EXPECT_EQ(Label1.Caption(), QStringLiteral("12 sec"));
     const QStringList shown = prompts_();
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ManualEarlyStop,
         ManualNoticeCase { "ByTheStopCommand", [](RecorderFixture& f) { f.cycle.Command2_Click(); } },
         ManualNoticeCase { "ByGlassCut",
             [](RecorderFixture& f) {
-                f.state.iCutState = MainWindowState::Pressed;
+                f.buttons.iCutState = tonvale::Pressed;
                 f.cycle.GlassCut_MouseUp(1, 0, 100, 100);
             } }),
     [](const auto& info) { return std::string(info.param.name); });
@@ -156,7 +156,7 @@ TEST_P(ScheduledEarlyStop, SavesIntoThePanelFileFirstAndThenSaysHowLongItIs)
     EXPECT_GT(sizeWhenTold, 44) << "written before the message waits for anyone";
     EXPECT_EQ(framesIn(panelFile), 12 * rate);
     EXPECT_EQ(module.gbAutoRecLast, tonvale::True);
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_EQ(state.bAutoRecording, tonvale::False);
     EXPECT_FALSE(Timer3.Enabled());
     EXPECT_EQ(notices.size(), 1);
@@ -226,7 +226,7 @@ TEST_P(StartFailureWords, NameTheDeviceOnceWithOneHintAndShowOneBoxAtATime)
     EXPECT_EQ(text.count(QStringLiteral("Check that")), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("microphone")));
     EXPECT_EQ(opensWhileShown, 0u);
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartFailureWords,

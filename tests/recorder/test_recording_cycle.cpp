@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-using tonvale::MainWindowState;
+using tonvale::RecordingState;
 using FormsError = tv::forms::Error;
 
 namespace {
@@ -56,8 +56,8 @@ TEST_P(RecordButton, PressMoveRelease)
         }
     }
     EXPECT_EQ(recordButtonPicture(), QString::fromLatin1(c.picture));
-    EXPECT_EQ(state.iRecordButtonState, MainWindowState::Released);
-    EXPECT_EQ(state.iRecordState, c.startsRecording ? MainWindowState::Recording : MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordButtonState, tonvale::Released);
+    EXPECT_EQ(state.iRecordState, c.startsRecording ? RecordingState::Recording : RecordingState::Idle);
     EXPECT_EQ(Timer1.Enabled(), c.startsRecording);
     std::vector<std::string> expected { "stop voice1", "close voice1" };
     if (c.startsRecording) {
@@ -112,12 +112,12 @@ TEST_F(RecorderFixture, PressClearsLabelsAndIsIgnoredWhileRecording)
 
 TEST_F(RecorderFixture, StartCommandWhilePlayingOnlyStopsThePlayback)
 {
-    state.sPlayMode = QStringLiteral("playing");
+    playback.sPlayMode = QStringLiteral("playing");
     Label1.setCaption(QStringLiteral("2.5 sec"));
     Label2.setCaption(QStringLiteral("19.5 KB"));
     cycle.Command1_Click();
     EXPECT_EQ(commands(), (std::vector<std::string> { "stop voice1", "close voice1" }));
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_EQ(Label1.Caption(), QString());
     EXPECT_EQ(Label2.Caption(), QString());
 }
@@ -174,7 +174,7 @@ TEST_F(RecorderFixture, SaveWritesTheChosenNameAndConfirmsAfterwards)
             "status capture mode", "stop capture", "save capture \"" + target.toStdString() + "\"", "close capture" }));
     EXPECT_EQ(state.sLastSaveFile, target);
     EXPECT_EQ(module.gbAutoRecLast, tonvale::False);
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_FALSE(Timer1.Enabled());
     EXPECT_EQ(Label1.Caption(), QStringLiteral("2 sec"));
     EXPECT_EQ(recordButtonPicture(), QStringLiteral("recordbuttonup"));
@@ -259,10 +259,10 @@ TEST_P(StartFailure, IsReportedAndStaysIdle)
     cycle.PictureRecord_MouseDown(1, 0, 700, 150);
     cycle.PictureRecord_MouseUp(1, 0, 700, 150);
 
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_FALSE(Timer1.Enabled());
     EXPECT_EQ(recordButtonPicture(), QStringLiteral("recordbuttonup"));
-    EXPECT_EQ(state.iRecordButtonState, MainWindowState::Released);
+    EXPECT_EQ(state.iRecordButtonState, tonvale::Released);
     ASSERT_EQ(prompts.messageBoxes.size(), 1u);
     EXPECT_TRUE(prompts.messageBoxes[0].prompt.startsWith(QStringLiteral("No recording was started")));
     EXPECT_EQ(prompts.messageBoxes[0].title, QStringLiteral("Tonvale"));
@@ -271,7 +271,7 @@ TEST_P(StartFailure, IsReportedAndStaysIdle)
     audio->failInputOpen(false);
     audio->failInputStart(false);
     cycle.Command1_Click();
-    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(state.iRecordState, RecordingState::Recording);
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenOrRecord, StartFailure, ::testing::Bool());
@@ -295,23 +295,23 @@ TEST_F(RecorderFixture, StartWhileTheSaveDialogIsOpenIsRefusedAndLosesNothing)
     EXPECT_EQ(prompts.messageBoxes[1].prompt, QStringLiteral("Recording saved as  ") + target);
     EXPECT_EQ(prompts.fileDialogs.size(), 1u);
     EXPECT_GT(QFileInfo(target).size(), 44);
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
 }
 
 TEST_F(RecorderFixture, GlassCutActsOnlyWhenItsPressWasHeld)
 {
     startRecording();
     cycle.GlassCut_MouseUp(1, 0, 400, 400);
-    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(state.iRecordState, RecordingState::Recording);
     EXPECT_TRUE(prompts.fileDialogs.empty());
 
     int normalPaints = 0;
     cycle.setGlassCutNormalPainter([&] { ++normalPaints; });
-    state.iCutState = MainWindowState::Pressed;
+    buttons.iCutState = tonvale::Pressed;
     prompts.answerFileDialog(std::unexpected(FormsError::Cancelled));
     cycle.GlassCut_MouseUp(2, 0, 400, 400);
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
-    EXPECT_EQ(state.iCutState, MainWindowState::Released);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
+    EXPECT_EQ(buttons.iCutState, tonvale::Released);
     EXPECT_EQ(normalPaints, 1);
 }
 
@@ -319,7 +319,7 @@ TEST_F(RecorderFixture, ScheduledRecordingIsSavedIntoThePanelFileWithoutADialog)
 {
     startRecording();
     state.bAutoRecording = tonvale::True;
-    state.sPlayMode = QStringLiteral("playing");
+    playback.sPlayMode = QStringLiteral("playing");
     Timer3.setEnabled(true);
     Label5.setCaption(QStringLiteral("Start 1:00:00 AM"));
     Label6.setCaption(QStringLiteral("Duration 1 min"));
@@ -337,7 +337,7 @@ TEST_F(RecorderFixture, ScheduledRecordingIsSavedIntoThePanelFileWithoutADialog)
     EXPECT_EQ(module.gsAutoRecFile, panelFile);
     EXPECT_EQ(module.gbAutoRecLast, tonvale::True);
     EXPECT_EQ(state.bAutoRecording, tonvale::False);
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_FALSE(Timer3.Enabled());
     EXPECT_EQ(Label5.Caption(), QString());
     EXPECT_EQ(Label6.Caption(), QString());

@@ -5,7 +5,7 @@
 
 #include <QFileInfo>
 
-using tonvale::MainWindowState;
+using tonvale::RecordingState;
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST_P(RefusedStart, MatchesWhatIsOpenAndIsShownOnce)
             refusals.push_back(box.prompt);
     EXPECT_EQ(refusals.size(), 1u);
     EXPECT_EQ(opens, 0u) << "a refused start sends nothing";
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
 }
 
 void cancelTheDialog(RecorderFixture& f)
@@ -97,7 +97,7 @@ TEST_F(RecorderFixture, OnceTheSaveSequenceIsOverAStartRecordsAgain)
     prompts.answerFileDialog(path(QStringLiteral("a.wav")));
     cycle.Command2_Click();
     cycle.Command1_Click();
-    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(state.iRecordState, RecordingState::Recording);
     EXPECT_EQ(prompts.messageBoxes.size(), 1u);
 }
 

@@ -4,8 +4,9 @@
 #pragma once
 
 #include "recorder/AppModule.h"
-#include "recorder/MainWindowState.h"
 #include "recorder/RecordingCycle.h"
+#include "recorder/RecordingState.h"
+#include "recorder/SkinButtonStates.h"
 #include "schedule/AutoRecordTriggers.h"
 #include "schedule/Form2.h"
 #include "schedule/ScheduleHost.h"
@@ -168,10 +169,13 @@ protected:
     tv::forms::ScriptedPrompts prompts;
     FakeMainWindow host;
     tonvale::AppModule module;
-    tonvale::MainWindowState state;
+    tonvale::RecordingState state;
+    tonvale::MciReplies replies;
+    tonvale::PlaybackState playback;
+    tonvale::SkinButtonStates buttons;
     tonvale::Form2 panel { module, host };
-    tonvale::AutoRecordTriggers triggers { state, module, panel, host };
-    tonvale::RecordingCycle cycle { state, module,
+    tonvale::AutoRecordTriggers triggers { state, replies, playback, module, panel, host };
+    tonvale::RecordingCycle cycle { state, replies, playback, buttons.iCutState, module,
         tonvale::RecordingControls { host.PictureRecord, host.Label1, host.Label2, host.Label5, host.Label6,
             host.Timer1, host.Timer3, host.CommonDialog1 },
         [this] { return panel.Text8.Text(); } };

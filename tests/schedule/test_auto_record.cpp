@@ -12,7 +12,7 @@
 namespace {
 
 using namespace tv::forms;
-using tonvale::MainWindowState;
+using tonvale::RecordingState;
 
 class AutoRecordTest : public ScheduleFixture {
 protected:
@@ -34,7 +34,7 @@ protected:
     void startManualRecording()
     {
         cycle.Command1_Click();
-        ASSERT_EQ(state.iRecordState, MainWindowState::Recording);
+        ASSERT_EQ(state.iRecordState, RecordingState::Recording);
         audio->clearCommandLog();
     }
 };
@@ -43,7 +43,7 @@ TEST_F(AutoRecordTest, ArmedScheduleRecordsForItsDurationIntoThePanelFile)
 {
     armSoon();
     tickFor(4);
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_TRUE(audio->commands().empty());
     EXPECT_EQ(host.Label5.Caption(), QStringLiteral("Record:"));
 
@@ -51,7 +51,7 @@ TEST_F(AutoRecordTest, ArmedScheduleRecordsForItsDurationIntoThePanelFile)
     EXPECT_EQ(module.glSecondsSinceSet, 5);
     EXPECT_FALSE(host.Timer2.Enabled());
     EXPECT_TRUE(host.Timer3.Enabled());
-    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(state.iRecordState, RecordingState::Recording);
     EXPECT_EQ(state.bAutoRecording, tonvale::True);
     EXPECT_EQ(module.gdAutoRecStart, clockNow);
     EXPECT_EQ(host.recordButton, QStringLiteral("recordbuttonrecording"));
@@ -60,9 +60,9 @@ TEST_F(AutoRecordTest, ArmedScheduleRecordsForItsDurationIntoThePanelFile)
         audio->commands(), (std::vector<std::string> { "open new type waveaudio alias capture", "record capture" }));
 
     tickFor(2);
-    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(state.iRecordState, RecordingState::Recording);
     tickFor(1);
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_EQ(state.bAutoRecording, tonvale::False);
     EXPECT_FALSE(host.Timer3.Enabled());
     EXPECT_EQ(host.recordButton, QStringLiteral("recordbuttonup"));
@@ -81,10 +81,10 @@ TEST_F(AutoRecordTest, MissedTicksActAtTheNextOne)
     // The machine slept through the start: the first tick after waking starts the recording.
     pass(3600);
     tick();
-    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(state.iRecordState, RecordingState::Recording);
     pass(10);
     tick();
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_EQ(framesOf(panel.Text8.Text()), 10 * 44100);
 }
 
@@ -94,7 +94,7 @@ TEST_F(AutoRecordTest, StartTimeEqualToArmingFiresAtTheFirstTick)
     arm();
     EXPECT_EQ(module.glSecondsToAlarm, 0);
     tickFor(1);
-    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(state.iRecordState, RecordingState::Recording);
 }
 
 TEST_F(AutoRecordTest, AlarmDuringAManualRecordingIsUsedUpWithAMessage)
@@ -107,7 +107,7 @@ TEST_F(AutoRecordTest, AlarmDuringAManualRecordingIsUsedUpWithAMessage)
     EXPECT_FALSE(host.Timer2.Enabled());
     EXPECT_FALSE(host.Timer3.Enabled());
     EXPECT_EQ(host.Label5.Caption(), QString());
-    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(state.iRecordState, RecordingState::Recording);
     EXPECT_EQ(state.bAutoRecording, tonvale::False);
     EXPECT_TRUE(audio->commands().empty());
 }
@@ -121,7 +121,7 @@ TEST_F(AutoRecordTest, OpeningThePanelDisarms)
     });
     openRecordPanel(panel, host);
     tickFor(10);
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_TRUE(audio->commands().empty());
 }
 
@@ -151,11 +151,11 @@ TEST_F(AutoRecordTest, ReArmingDuringTheRecordingKeepsItAndTakesTheNewDuration)
     EXPECT_TRUE(host.Timer3.Enabled());
     tickFor(2);
     EXPECT_EQ(messages(), (std::vector<QString> { QStringLiteral("AutoRecord not initiated, as already Recording") }));
-    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(state.iRecordState, RecordingState::Recording);
     tickFor(3);
-    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(state.iRecordState, RecordingState::Recording);
     tickFor(1);
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_EQ(framesOf(panel.Text8.Text()), 6 * 44100);
 }
 
@@ -163,7 +163,7 @@ TEST_F(AutoRecordTest, APlayingFileIsStoppedBeforeTheSave)
 {
     armSoon();
     tickFor(5);
-    state.sPlayMode = QStringLiteral("playing");
+    playback.sPlayMode = QStringLiteral("playing");
     audio->clearCommandLog();
     tickFor(3);
     const auto sent = audio->commands();
@@ -179,15 +179,15 @@ TEST_F(AutoRecordTest, StopAndSaveEndsTheAutomaticRecordingWithoutADialog)
     armSoon();
     tickFor(5);
     pass(1);
-    state.sPlayMode = QStringLiteral("playing");
+    playback.sPlayMode = QStringLiteral("playing");
     cycle.Command2_Click();
     EXPECT_TRUE(prompts.fileDialogs.empty());
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_FALSE(host.Timer3.Enabled());
     EXPECT_EQ(module.gbAutoRecLast, tonvale::True);
     EXPECT_EQ(framesOf(panel.Text8.Text()), 44100);
     tickFor(5); // nothing left to stop
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
 }
 
 TEST_F(AutoRecordTest, AStartThatCannotRecordIsToldAndUsesTheScheduleUp)
@@ -199,7 +199,7 @@ TEST_F(AutoRecordTest, AStartThatCannotRecordIsToldAndUsesTheScheduleUp)
     const auto failed = std::find_if(log.begin(), log.end(), [](const auto& logged) { return logged.result != 0; });
     ASSERT_NE(failed, log.end());
     EXPECT_EQ(messages(), (std::vector<QString> { tonvale::recordStartFailureText(failed->result) }));
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_EQ(state.bAutoRecording, tonvale::False);
     EXPECT_FALSE(host.Timer2.Enabled());
     EXPECT_FALSE(host.Timer3.Enabled());
@@ -223,9 +223,9 @@ TEST_F(AutoRecordTest, ASaveThatFailsKeepsTheSoundInARescueFile)
         cycle.Command2_Click();
     };
     tickFor(8);
-    EXPECT_EQ(stateWhileShown, MainWindowState::Idle);
+    EXPECT_EQ(stateWhileShown, RecordingState::Idle);
     EXPECT_TRUE(prompts.fileDialogs.empty());
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_EQ(module.gbAutoRecLast, tonvale::True);
     EXPECT_NE(module.gsAutoRecFile, panel.Text8.Text());
     EXPECT_EQ(framesOf(module.gsAutoRecFile), 3 * 44100);
@@ -279,13 +279,13 @@ TEST_F(AutoRecordTest, WhenNoFolderTakesItTheStopButtonStillCan)
     tickFor(8);
     EXPECT_EQ(messages().size(), 1u) << module.gsAutoRecFile.toStdString();
     EXPECT_EQ(module.gbAutoRecLast, tonvale::False);
-    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(state.iRecordState, RecordingState::Recording);
     EXPECT_EQ(state.bAutoRecording, tonvale::False);
 
     const QString chosen = path(QStringLiteral("saved by hand.wav"));
     prompts.answerFileDialog(chosen);
     cycle.Command2_Click();
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_EQ(framesOf(chosen), 3 * 44100);
 }
 
@@ -370,11 +370,11 @@ TEST_F(AutoRecordTest, AnInputThatStopsEarlyIsToldOnceAndWhatItRecordedIsSaved)
     setDuration(0, 0, 10);
     arm();
     tickFor(5);
-    ASSERT_EQ(state.iRecordState, MainWindowState::Recording);
+    ASSERT_EQ(state.iRecordState, RecordingState::Recording);
     tickFor(4);
     audio->failRunningCaptures();
     tickFor(6);
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_EQ(module.gbAutoRecLast, tonvale::True);
     EXPECT_EQ(framesOf(panel.Text8.Text()), 4 * 44100);
     ASSERT_EQ(messages().size(), 1u);
@@ -399,7 +399,7 @@ TEST_F(AutoRecordTest, TheAlarmSavesAnAutomaticRecordingWhoseInputDiedAndStartsI
     EXPECT_EQ(framesOf(panel.Text8.Text()), 2 * 44100);
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("The sound input stopped after 2 sec: ")));
-    EXPECT_EQ(state.iRecordState, MainWindowState::Recording);
+    EXPECT_EQ(state.iRecordState, RecordingState::Recording);
     EXPECT_EQ(state.bAutoRecording, tonvale::True);
     EXPECT_TRUE(host.Timer3.Enabled());
     EXPECT_EQ(module.gdAutoRecStart, clockNow);

@@ -14,7 +14,7 @@
 
 namespace {
 
-using tonvale::MainWindowState;
+using tonvale::RecordingState;
 
 QString pactl(const QStringList& arguments)
 {
@@ -56,8 +56,8 @@ protected:
             QStringLiteral("frequency=440") });
         if (sineModule.isEmpty())
             GTEST_SKIP() << "the sine source could not be loaded into the PulseAudio daemon";
-        tv::forms::WriteFile(path(QStringLiteral("asound.conf")),
-            "pcm.default { type pulse device \"tonvale_tone\" }\n");
+        tv::forms::WriteFile(
+            path(QStringLiteral("asound.conf")), "pcm.default { type pulse device \"tonvale_tone\" }\n");
         qputenv("ALSA_CONFIG_PATH", path(QStringLiteral("asound.conf")).toUtf8());
         snd_config_update_free_global();
         tv::sys::Clock::setSource({});
@@ -89,11 +89,11 @@ TEST_F(PulseScheduleTest, ArmedForNowRecordsTwoSecondsOfTheTone)
     double secondsRecording = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!started && state.iRecordState == MainWindowState::Recording) {
+        if (!started && state.iRecordState == RecordingState::Recording) {
             started = true;
             running.start();
         }
-        if (started && state.iRecordState == MainWindowState::Idle) {
+        if (started && state.iRecordState == RecordingState::Idle) {
             secondsRecording = double(running.elapsed()) / 1000.0;
             loop.quit();
         }
@@ -103,7 +103,7 @@ TEST_F(PulseScheduleTest, ArmedForNowRecordsTwoSecondsOfTheTone)
     loop.exec();
 
     ASSERT_TRUE(started);
-    ASSERT_EQ(state.iRecordState, MainWindowState::Idle);
+    ASSERT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_TRUE(prompts.messageBoxes.empty());
     auto reader = tv::mci::WavReader::open(panel.Text8.Text().toStdString());
     ASSERT_TRUE(reader.has_value());

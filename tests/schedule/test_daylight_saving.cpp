@@ -8,7 +8,7 @@
 
 namespace {
 
-using tonvale::MainWindowState;
+using tonvale::RecordingState;
 
 QDateTime utc(QDate date, QTime time)
 {
@@ -28,7 +28,7 @@ protected:
         for (int seconds = 1; seconds <= limit; ++seconds) {
             pass(1);
             tick();
-            if (state.iRecordState == MainWindowState::Recording)
+            if (state.iRecordState == RecordingState::Recording)
                 return seconds;
         }
         return -1;
@@ -59,7 +59,7 @@ TEST_F(DaylightSavingTest, AlarmRingsWhenTheClockShowsTheStartTime)
         EXPECT_EQ(secondsUntilTheAlarm(8000), c.realSeconds);
         EXPECT_EQ(clockNow.time(), QTime(3, 0, 5));
         cycle.Command2_Click(); // ends it before the next night
-        ASSERT_EQ(state.iRecordState, MainWindowState::Idle);
+        ASSERT_EQ(state.iRecordState, RecordingState::Idle);
         QFile::remove(panel.Text8.Text());
     }
 }
@@ -71,11 +71,11 @@ TEST_F(DaylightSavingTest, RecordingAcrossTheChangeLastsItsDuration)
     setDuration(0, 0, 10);
     arm();
     ASSERT_EQ(secondsUntilTheAlarm(10), 5);
-    for (int i = 0; i < 10 && state.iRecordState == MainWindowState::Recording; ++i) {
+    for (int i = 0; i < 10 && state.iRecordState == RecordingState::Recording; ++i) {
         pass(1);
         tick();
     }
-    EXPECT_EQ(state.iRecordState, MainWindowState::Idle);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
     EXPECT_EQ(clockNow.time(), QTime(3, 0, 5));
     EXPECT_EQ(framesOf(panel.Text8.Text()), 10 * 44100);
 }

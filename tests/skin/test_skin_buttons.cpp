@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 using tonvale::GlassPaneButton;
-using tonvale::MainWindowState;
+using tonvale::RecordingState;
 using tonvale::ShapedForm;
 
 namespace {
@@ -125,20 +125,20 @@ TEST_F(SkinButtonsTest, PressDragOffAndBackThenReleaseActsOnlyWhenReleasedInside
     GlassPaneButton& play = form->GlassPlay;
     const QImage normal = shown(play);
     press(play, { 27, 27 });
-    EXPECT_EQ(form->state.iPlayState, MainWindowState::Pressed);
+    EXPECT_EQ(form->state.buttons.iPlayState, tonvale::Pressed);
     const QImage pressed = shown(play);
     EXPECT_NE(pressed, normal);
 
     moveTo(play, { 80, 27 });
-    EXPECT_EQ(form->state.iPlayState, MainWindowState::Released);
+    EXPECT_EQ(form->state.buttons.iPlayState, tonvale::Released);
     EXPECT_EQ(shown(play), normal);
     moveTo(play, { 27, 27 });
-    EXPECT_EQ(form->state.iPlayState, MainWindowState::Pressed);
+    EXPECT_EQ(form->state.buttons.iPlayState, tonvale::Pressed);
     EXPECT_EQ(shown(play), pressed);
 
     moveTo(play, { 80, 27 });
     release(play, { 80, 27 });
-    EXPECT_EQ(form->state.iPlayState, MainWindowState::Released);
+    EXPECT_EQ(form->state.buttons.iPlayState, tonvale::Released);
     EXPECT_EQ(shown(play), normal);
 
     // Back in and released there: the release acts and ends on the normal picture.
@@ -147,7 +147,7 @@ TEST_F(SkinButtonsTest, PressDragOffAndBackThenReleaseActsOnlyWhenReleasedInside
     moveTo(form->GlassTime, { 27, 27 });
     QTimer::singleShot(0, [this] { form->form2.Hide(); });
     release(form->GlassTime, { 27, 27 });
-    EXPECT_EQ(form->state.iTimeState, MainWindowState::Released);
+    EXPECT_EQ(form->state.buttons.iTimeState, tonvale::Released);
     EXPECT_TRUE(form->form2.isLoaded());
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
 }
@@ -159,35 +159,34 @@ TEST_F(SkinButtonsTest, InsideTestIncludesItsBoundsAndMovesCountOnlyWithTheLeftB
         float x, y;
         std::int16_t state;
     } small[] {
-        { 1, 5, 300, MainWindowState::Pressed },
-        { 1, 300, 5, MainWindowState::Pressed },
-        { 1, 4.9f, 300, MainWindowState::Released },
-        { 1, 5, 300.5f, MainWindowState::Released },
-        { 1, 150, 4.9f, MainWindowState::Released },
+        { 1, 5, 300, tonvale::Pressed },
+        { 1, 300, 5, tonvale::Pressed },
+        { 1, 4.9f, 300, tonvale::Released },
+        { 1, 5, 300.5f, tonvale::Released },
+        { 1, 150, 4.9f, tonvale::Released },
     };
     auto& buttons = form->skinButtons;
     for (const Case& c : small) {
-        form->state.iMinState = MainWindowState::Pressed;
+        form->state.buttons.iMinState = tonvale::Pressed;
         buttons.GlassMin_MouseMove(c.button, 0, c.x, c.y);
-        EXPECT_EQ(form->state.iMinState, c.state) << c.x << "," << c.y;
+        EXPECT_EQ(form->state.buttons.iMinState, c.state) << c.x << "," << c.y;
     }
-    for (auto [x, y, state] :
-        { std::tuple(800.f, 780.f, MainWindowState::Pressed), std::tuple(800.5f, 400.f, MainWindowState::Released),
-            std::tuple(400.f, 780.5f, MainWindowState::Released) }) {
-        form->state.iWavState = MainWindowState::Pressed;
+    for (auto [x, y, state] : { std::tuple(800.f, 780.f, tonvale::Pressed),
+             std::tuple(800.5f, 400.f, tonvale::Released), std::tuple(400.f, 780.5f, tonvale::Released) }) {
+        form->state.buttons.iWavState = tonvale::Pressed;
         buttons.GlassWav_MouseMove(1, 0, x, y);
-        EXPECT_EQ(form->state.iWavState, state) << x << "," << y;
+        EXPECT_EQ(form->state.buttons.iWavState, state) << x << "," << y;
     }
 
     // Right button, left and right together, middle: a move changes neither state nor picture.
     GlassPaneButton& close = form->GlassClose;
     press(close, { 12, 12 }, Qt::RightButton);
-    ASSERT_EQ(form->state.iCloseState, MainWindowState::Pressed);
+    ASSERT_EQ(form->state.buttons.iCloseState, tonvale::Pressed);
     const QImage pressed = shown(close);
     for (Qt::MouseButtons held :
         { Qt::MouseButtons(Qt::RightButton), Qt::LeftButton | Qt::RightButton, Qt::MouseButtons(Qt::MiddleButton) }) {
         moveTo(close, { 60, 60 }, held);
-        EXPECT_EQ(form->state.iCloseState, MainWindowState::Pressed);
+        EXPECT_EQ(form->state.buttons.iCloseState, tonvale::Pressed);
         EXPECT_EQ(shown(close), pressed);
     }
     // ... and the right button's release closes the program.
@@ -200,20 +199,20 @@ TEST_F(SkinButtonsTest, GlassCutIgnoresPressAndReleaseWhileIdle)
 {
     const QImage normal = shown(form->GlassCut);
     press(form->GlassCut, { 27, 27 });
-    EXPECT_EQ(form->state.iCutState, MainWindowState::Released);
+    EXPECT_EQ(form->state.buttons.iCutState, tonvale::Released);
     EXPECT_EQ(shown(form->GlassCut), normal);
     moveTo(form->GlassCut, { 27, 28 });
-    EXPECT_EQ(form->state.iCutState, MainWindowState::Released);
+    EXPECT_EQ(form->state.buttons.iCutState, tonvale::Released);
     release(form->GlassCut, { 27, 27 });
     EXPECT_TRUE(commands().empty());
 
     // While recording it presses; a recording stopped meanwhile leaves no pressed picture behind.
     form->recording.Command1_Click();
     press(form->GlassCut, { 27, 27 });
-    EXPECT_EQ(form->state.iCutState, MainWindowState::Pressed);
+    EXPECT_EQ(form->state.buttons.iCutState, tonvale::Pressed);
     form->recording.Command2_Click();
     release(form->GlassCut, { 27, 27 });
-    EXPECT_EQ(form->state.iCutState, MainWindowState::Released);
+    EXPECT_EQ(form->state.buttons.iCutState, tonvale::Released);
     EXPECT_EQ(shown(form->GlassCut), normal);
 }
 
@@ -269,7 +268,7 @@ TEST_F(SkinButtonsTest, LoaderLeavesNoTemporaryFileAndNeverWritesThroughALink)
 TEST_F(SkinButtonsTest, CloseDuringARecordingDiscardsItAndEndsTheProgram)
 {
     form->recording.Command1_Click();
-    ASSERT_EQ(form->state.iRecordState, MainWindowState::Recording);
+    ASSERT_EQ(form->state.cycle.iRecordState, RecordingState::Recording);
     audio->clearCommandLog();
     const std::size_t shownBefore = prompts.messageBoxes.size();
     press(form->GlassClose, { 12, 12 });
@@ -312,7 +311,7 @@ TEST_F(SkinButtonsTest, MinimizeThenRestoreKeepsShapeAndSkin)
     press(form->GlassMin, { 12, 12 });
     release(form->GlassMin, { 12, 12 });
     EXPECT_EQ(form->WindowState(), tv::forms::vbMinimized);
-    EXPECT_EQ(form->state.iMinState, MainWindowState::Released);
+    EXPECT_EQ(form->state.buttons.iMinState, tonvale::Released);
     form->setWindowState(tv::forms::vbNormal);
     EXPECT_EQ(form->WindowState(), tv::forms::vbNormal);
     EXPECT_EQ(form->mask(), outline);
