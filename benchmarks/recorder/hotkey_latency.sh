@@ -4,7 +4,8 @@
 # ALSA into a private PulseAudio daemon's null source. The first
 # frames show in the recording's cache file once the first read of the capture returns; that
 # read took its frames at real-time pace, so the first sample was taken that many frames before
-# the file grew. Median of RUNS presses (goal: under 50 ms).
+# the file grew. The size is read once it holds still, so a write in progress is never counted.
+# Median of RUNS presses (goal: under 50 ms).
 # Usage: hotkey_latency.sh BUILD_DIR [RUNS]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -38,9 +39,11 @@ HOME="$work/home" XDG_CACHE_HOME="$work/cache" QT_QPA_PLATFORM=xcb TONVALE_SAVE_
   TONVALE_STATE_FILE="$work/state" "$build/bin/tonvale-testable" >"$work/tonvale.log" 2>&1 &
 service_pids+=("$!")
 
-python3 - "$work" "$runs" <<'PY'
+python3 - "$work" "$runs" "$(dirname "$0")/../mainwindow" <<'PY'
 import glob, os, statistics, subprocess, sys, time
 work, runs = sys.argv[1], int(sys.argv[2])
+sys.path.insert(0, sys.argv[3])
+from compare_program import settled_frames
 cache = os.path.join(work, "cache", "tonvale")
 state = os.path.join(work, "state")
 
@@ -54,16 +57,6 @@ def wait_for(test, limit=10.0):
 def recordings():
     return set(glob.glob(os.path.join(cache, "recording-*.wav")))
 
-def captured_bytes(path):
-    try:
-        with open(path, "rb") as f:
-            head = f.read(512)
-            size = os.fstat(f.fileno()).st_size
-    except FileNotFoundError:
-        return 0
-    at = head.find(b"data")
-    return max(0, size - (at + 8)) if at >= 0 else 0
-
 wait_for(lambda: os.path.exists(state) and "window" in open(state).read())
 time.sleep(1.0)
 raw, first = [], []
@@ -73,9 +66,9 @@ for _ in range(runs):
     subprocess.run(["xdotool", "key", "--delay", "0", "ctrl+alt+r"], check=True)
     wait_for(lambda: recordings() - before)
     (path,) = recordings() - before
-    wait_for(lambda: captured_bytes(path) > 0)
+    wait_for(lambda: settled_frames(path) > 0)
     grown = time.monotonic()
-    frames = captured_bytes(path) // 4
+    frames = settled_frames(path)
     raw.append((grown - pressed) * 1000)
     first.append((grown - pressed - frames / 44100) * 1000)
     subprocess.run(["xdotool", "key", "--delay", "0", "ctrl+alt+s"], check=True)
