@@ -92,10 +92,7 @@ bool LeftRecordingsOffer::saveThroughDialog(const tv::mci::LeftRecording& record
             = QStringLiteral("The recording could not be saved as  %1").arg(RecordingCycle::shownPath(chosen));
         // The same names as a manual save accepts, so that a name works in both or in neither.
         if (!isQuotable(chosen)) {
-            MsgBox(failure
-                    + QStringLiteral("\n\nA file name cannot contain a double quote or a line break. "
-                                     "Please choose another name; the recording is kept until then."),
-                vbExclamation, messageTitle);
+            MsgBox(failure + QString::fromLatin1(RecordingCycle::unquotableNameText), vbExclamation, messageTitle);
             continue;
         }
         std::string reason;

@@ -311,11 +311,7 @@ void RecordingCycle::saveThroughDialog(const std::optional<EarlyStop>& early)
 bool RecordingCycle::saveCapture(const QString& path, const QString& failureIntro)
 {
     if (!isQuotable(path)) {
-        message(SaveStep::FailureMessage,
-            failureIntro
-                + QStringLiteral("\n\nA file name cannot contain a double quote or a line break. "
-                                 "Please choose another name; the recording is kept until then."),
-            vbExclamation);
+        message(SaveStep::FailureMessage, failureIntro + QString::fromLatin1(unquotableNameText), vbExclamation);
         return false;
     }
     const std::uint32_t error = saveCaptureAs(m_replies, path);

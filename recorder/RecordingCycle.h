@@ -74,6 +74,11 @@ public:
     // The longest a path may be drawn in a message, in pixels of the message font, so that the
     // box fits a 1024 x 768 screen.
     static constexpr int messagePathWidth = 560;
+    // What follows "could not be saved as <path>" for a name the sound command cannot quote; the
+    // manual save and the save of a recording left from an earlier run refuse the same names.
+    static constexpr const char* unquotableNameText
+        = "\n\nA file name cannot contain a double quote or a line break. Please choose another name; the "
+          "recording is kept until then.";
     // Label5's caption while the window tells where the last unattended recording was saved; the
     // next recording started by hand replaces that note.
     static constexpr const char* savedNote = "Saved";
