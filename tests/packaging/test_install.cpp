@@ -4,16 +4,15 @@
 // and icon exist, man pages, and a program that obeys none of the test-only program's switches.
 #include "com/ComponentRegistry.h"
 #include "glasspane/Guids.h"
+#include "support/Desktop.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -309,19 +308,15 @@ TEST_F(Installed, ProgramIgnoresTheSwitchesInItsEnvironment)
     ASSERT_TRUE(start(shipped, bin() + QStringLiteral("/tonvale"), shippedState));
     ASSERT_TRUE(start(testable, QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale-testable"), testableState));
 
-    QElapsedTimer waited;
-    waited.start();
-    while (!readAll(testableState).contains(QLatin1String("iRecordState 1")) && waited.elapsed() < 20000)
-        QThread::msleep(20);
-    EXPECT_TRUE(readAll(testableState).contains(QLatin1String("iRecordState 1"))) << "the control never started";
+    EXPECT_TRUE(tonvale::test::eventually(
+        [&] { return readAll(testableState).contains(QLatin1String("iRecordState 1")); }, 20000, 20))
+        << "the control never started";
     EXPECT_EQ(shipped.state(), QProcess::Running);
 
     for (QProcess* process : { &shipped, &testable }) {
         // Under load the program may not have reached its handler yet; a SIGTERM before it would
         // end the process by the signal instead of the program's own clean exit.
-        waited.restart();
-        while (!catchesSignal(pid_t(process->processId()), SIGTERM) && waited.elapsed() < 20000)
-            QThread::msleep(20);
+        tonvale::test::eventually([&] { return catchesSignal(pid_t(process->processId()), SIGTERM); }, 20000, 20);
         ::kill(pid_t(process->processId()), SIGTERM);
         if (!process->waitForFinished(10000)) {
             process->kill();
