@@ -8,6 +8,7 @@
 #include "mci/SimulatedAudio.h"
 #include "support/InChild.h"
 #include "support/MciTestSupport.h"
+#include "support/PrivateCacheTest.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,23 +18,8 @@ namespace {
 
     constexpr AudioFormat format { 44100, 2 };
 
-    class LeftRecordingsTest : public testing::Test {
+    class LeftRecordingsTest : public PrivateCacheTest {
     protected:
-        void SetUp() override
-        {
-            ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-            CacheFolder::relocate();
-        }
-
-        std::unique_ptr<RecordingFile> recordingOf(std::size_t frames)
-        {
-            auto file = RecordingFile::create(format);
-            EXPECT_TRUE(file.has_value());
-            const auto samples = sine(440, 44100, 2, frames);
-            EXPECT_TRUE((*file)->append(samples.data(), frames));
-            return std::move(*file);
-        }
-
         // A recording of `frames` whose recorder is gone, modified `age` seconds ago.
         fs::path leftOf(std::size_t frames, int age = 0)
         {
@@ -44,8 +30,6 @@ namespace {
         }
 
         fs::path cache() const { return folder / "cache" / "tonvale"; }
-
-        TempFolder folder;
     };
 
     std::vector<fs::path> pathsOf(const std::vector<LeftRecording>& found)

@@ -7,6 +7,7 @@
 #include "mci/WavReader.h"
 #include "support/InChild.h"
 #include "support/MciTestSupport.h"
+#include "support/PrivateCacheTest.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,25 +21,7 @@ namespace {
 
     using namespace std::string_literals;
 
-    class StorageTest : public testing::Test {
-    protected:
-        void SetUp() override
-        {
-            ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-            CacheFolder::relocate();
-        }
-
-        std::unique_ptr<RecordingFile> recordingOf(std::size_t frames)
-        {
-            auto file = RecordingFile::create({ 44100, 2 });
-            EXPECT_TRUE(file.has_value());
-            auto samples = sine(440, 44100, 2, frames);
-            EXPECT_TRUE((*file)->append(samples.data(), frames));
-            return std::move(*file);
-        }
-
-        TempFolder folder;
-    };
+    using StorageTest = PrivateCacheTest;
 
     TEST_F(StorageTest, GrowingFileIsReadableAtAnyMoment)
     {
