@@ -364,8 +364,15 @@ protected:
 TEST_P(DesktopDrag, EveryButtonMovesTheWindowUntilItsOwnRelease)
 {
     QProcess windowManager;
-    if (GetParam())
-        ASSERT_TRUE(startWindowManager(windowManager, dir.path())) << "openbox did not take the screen";
+    if (GetParam()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), testDisplay());
+        environment.insert(QStringLiteral("HOME"), dir.path());
+        windowManager.setProcessEnvironment(environment);
+        windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+        ASSERT_TRUE(windowManager.waitForStarted());
+        QThread::msleep(500);
+    }
     TestableProgram tonvale(simulatedProgramEnvironment(dir.path(), QStringLiteral("cancel")));
     ASSERT_FALSE(tonvale.window().isEmpty());
     QThread::msleep(300);

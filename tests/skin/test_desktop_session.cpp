@@ -163,8 +163,16 @@ protected:
                 QStringLiteral("--latency-msec=20") });
         ASSERT_TRUE(monitor.waitForStarted());
 
-        ASSERT_TRUE(startWindowManager(windowManager, path(QStringLiteral("home"))))
-            << "openbox did not take the screen";
+        QProcessEnvironment wmEnvironment = servicesEnvironment();
+        wmEnvironment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+        windowManager.setProcessEnvironment(wmEnvironment);
+        windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+        ASSERT_TRUE(windowManager.waitForStarted());
+        ASSERT_TRUE(eventually([] {
+            return QString::fromUtf8(
+                run(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") }))
+                .contains(QStringLiteral("window id"));
+        })) << "openbox did not take the screen";
     }
 
     void TearDown() override

@@ -86,19 +86,4 @@ bool processUntil(const std::function<bool()>& condition, int limitMs)
     return condition();
 }
 
-bool startWindowManager(QProcess& process, const QString& home)
-{
-    QProcessEnvironment environment = servicesEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
-    if (!process.waitForStarted())
-        return false;
-    return eventually([&] {
-        return run(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") },
-            environment)
-            .contains(QStringLiteral("window id"));
-    });
-}
-
 } // namespace tonvale::test

@@ -37,10 +37,6 @@ QString xdotool(const QStringList& arguments, const QString& display = testDispl
 // A point as xdotool's two arguments.
 QStringList at(QPoint point);
 
-// Starts openbox on the test run's X server, with HOME for its settings, and returns once it
-// has taken the screen (the root window names it); false when it did not start or take it.
-bool startWindowManager(QProcess& process, const QString& home);
-
 // Polls until the condition holds; a hang guard, not a speed goal.
 bool eventually(const std::function<bool()>& condition, int limitMs = 20000, int pollMs = 25);
 // The same with this process's event loop running meanwhile.
