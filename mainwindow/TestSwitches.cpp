@@ -6,6 +6,7 @@
 #include "mci/Mci.h"
 #include "mci/SimulatedAudio.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDateTime>
 
 namespace tonvale {
@@ -23,6 +24,7 @@ TestSwitches::TestSwitches()
 
 TestSwitches::~TestSwitches()
 {
+    QObject::disconnect(m_stateWatch);
     if (m_prompts)
         tv::forms::PromptService::setCurrent(nullptr);
 }
@@ -61,7 +63,10 @@ void TestSwitches::shown(ShapedForm& mainWindow)
     if (!m_log)
         return;
     report(QStringLiteral("window %1").arg(mainWindow.winId()));
-    QObject::connect(&m_stateWatch, &QTimer::timeout,
+    // Every change the log reports is made by the GUI thread while it handles an event, so a
+    // look each time its loop is about to sleep sees all of them at once and costs no wake-up
+    // of its own; a poll would add its own wake-ups to every benchmark of this program.
+    m_stateWatch = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &mainWindow,
         [this, &mainWindow, recordState = std::int16_t(0), label1 = QString(), label6 = QString()]() mutable {
             if (mainWindow.state.cycle.iRecordState != recordState) {
                 recordState = mainWindow.state.cycle.iRecordState;
@@ -78,7 +83,6 @@ void TestSwitches::shown(ShapedForm& mainWindow)
                 report(QStringLiteral("Label6 %1").arg(label6));
             }
         });
-    m_stateWatch.start(10);
 }
 
 } // namespace tonvale

@@ -15,6 +15,7 @@
 #include "mainwindow/StateLog.h"
 
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QTimer>
 #include <memory>
 
@@ -40,7 +41,7 @@ private:
     QElapsedTimer m_simulatedSince;
     std::unique_ptr<StateLog> m_log;
     std::unique_ptr<AnsweringPrompts> m_prompts;
-    QTimer m_stateWatch;
+    QMetaObject::Connection m_stateWatch;
 };
 
 } // namespace tonvale
