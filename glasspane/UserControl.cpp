@@ -144,6 +144,10 @@ UserControl::UserControl(QWidget* parent)
     : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // Made before it is sited, a control would be a 640 x 480 window until its container gives it
+    // its extent, and would build and fill drawing surfaces of that size for nothing.
+    if (!parent)
+        resize(100, 30);
     updateClient();
     updateShape();
 }

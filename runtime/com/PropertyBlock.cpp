@@ -61,19 +61,6 @@ namespace {
         out.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     }
 
-    gdi::Picture::Kind kindOf(QByteArrayView bytes)
-    {
-        if (bytes.startsWith("GIF8"))
-            return gdi::Picture::Kind::Gif;
-        if (bytes.startsWith("BM"))
-            return gdi::Picture::Kind::Bitmap;
-        if (bytes.startsWith("\x89PNG"))
-            return gdi::Picture::Kind::Png;
-        if (bytes.startsWith("\xFF\xD8"))
-            return gdi::Picture::Kind::Jpeg;
-        return gdi::Picture::Kind::Other;
-    }
-
     // The file form of a picture: the bytes it was loaded from, or BMP for a picture made in memory.
     QByteArray pictureFile(const gdi::Picture& picture)
     {
@@ -242,11 +229,12 @@ namespace {
                 QStringLiteral("picture length %1 runs past the record").arg(*length) });
         if (file->isEmpty())
             return Variant(gdi::PicturePtr {});
-        QImage image = QImage::fromData(*file);
+        const QByteArray bytes = file->toByteArray();
+        QImage image = gdi::Picture::decodeFile(bytes);
         if (image.isNull())
             return std::unexpected(PropertyBlockError { PropertyBlockError::Code::ImageNotDecoded, start + 8,
                 QStringLiteral("image of %1 bytes does not decode").arg(*length) });
-        gdi::PicturePtr picture = std::make_shared<const gdi::Picture>(image, file->toByteArray(), kindOf(*file));
+        gdi::PicturePtr picture = std::make_shared<const gdi::Picture>(image, bytes, gdi::Picture::kindOfFile(bytes));
         return Variant(picture);
     }
 

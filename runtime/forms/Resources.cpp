@@ -6,8 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QHash>
 #include <QImageWriter>
+#include <mutex>
 
 namespace tv::forms {
 namespace {
@@ -38,37 +39,32 @@ namespace {
             return std::unexpected(Error::ResourceNotFound);
         return file.readAll();
     }
-
-    gdi::Picture::Kind kindOf(const QByteArray& format)
-    {
-        if (format == "bmp")
-            return gdi::Picture::Kind::Bitmap;
-        if (format == "gif")
-            return gdi::Picture::Kind::Gif;
-        if (format == "png")
-            return gdi::Picture::Kind::Png;
-        if (format == "jpeg" || format == "jpg")
-            return gdi::Picture::Kind::Jpeg;
-        return gdi::Picture::Kind::Other;
-    }
-}
+} // namespace
 
 base::Result<gdi::PicturePtr, Error> pictureFromBytes(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format();
-    QImage image = reader.read();
+    QImage image = gdi::Picture::decodeFile(bytes);
     if (image.isNull())
         return std::unexpected(Error::InvalidPicture);
-    return std::make_shared<const gdi::Picture>(std::move(image), bytes, kindOf(format));
+    return std::make_shared<const gdi::Picture>(std::move(image), bytes, gdi::Picture::kindOfFile(bytes));
 }
 
 base::Result<gdi::PicturePtr, Error> LoadResPicture(const QString& name)
 {
-    return pictureFromBytes(TV_TRY(readResource(QStringLiteral("BITMAP"), name)));
+    // Resources are built in and pictures never change, so each is decoded once: the skin and
+    // the record button's bitmaps are asked for again at every load and every press.
+    static std::mutex lock;
+    static QHash<QString, gdi::PicturePtr> decoded;
+    const QString key = name.toUpper();
+    {
+        const std::lock_guard guard(lock);
+        if (const auto found = decoded.constFind(key); found != decoded.cend())
+            return *found;
+    }
+    gdi::PicturePtr picture = TV_TRY(pictureFromBytes(TV_TRY(readResource(QStringLiteral("BITMAP"), name))));
+    const std::lock_guard guard(lock);
+    decoded.insert(key, picture);
+    return picture;
 }
 
 base::Result<QByteArray, Error> LoadResData(std::int32_t id, const QString& type)

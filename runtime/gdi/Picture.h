@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <memory>
 
@@ -18,6 +19,11 @@ public:
         , m_kind(kind)
     {
     }
+
+    // The kind a picture file is, read from its signature.
+    static Kind kindOfFile(QByteArrayView bytes);
+    // The image of a picture file; null when it does not decode.
+    static QImage decodeFile(const QByteArray& bytes);
 
     const QImage& image() const { return m_image; }
     const QByteArray& fileBytes() const { return m_fileBytes; }

@@ -1,11 +1,14 @@
 // Existence of normal files only, deletion and writing with errors as values, resources found by
-// names and types in any letter case, and pictures loaded from files keeping their bytes.
+// names and types in any letter case and decoded once, and pictures of every format loaded from
+// files keeping their bytes and their kind.
 #include "forms/App.h"
 #include "forms/Files.h"
 #include "forms/Resources.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -80,6 +83,9 @@ TEST(Resources, BitmapsAndRawDataAreFoundByNameAndTypeInAnyCase)
         ASSERT_TRUE(data.has_value()) << type;
         EXPECT_TRUE(data->startsWith("GIF89a"));
     }
+    // Decoded once: every later request is the same picture.
+    EXPECT_EQ(LoadResPicture(QStringLiteral("recordbuttonup")).value(),
+        LoadResPicture(QStringLiteral("RECORDBUTTONUP")).value());
     EXPECT_EQ(LoadResPicture(QStringLiteral("TVSKIN")).error(), Error::ResourceNotFound);
     EXPECT_EQ(LoadResData(102, QStringLiteral("Custom")).error(), Error::ResourceNotFound);
     EXPECT_EQ(LoadResData(101, QStringLiteral("BITMAP")).error(), Error::ResourceNotFound);
@@ -105,6 +111,43 @@ TEST_F(FilesTest, LoadPictureKeepsTheFileBytesAndRejectsWhatIsNoPicture)
     const QString copy = folder.filePath(QStringLiteral("copy.gif"));
     ASSERT_TRUE(SavePicture(*picture, copy).has_value());
     EXPECT_EQ(LoadPicture(copy).value()->fileBytes(), gif);
+}
+
+// Each file is read by the reader its signature names, and one without a known signature by the
+// reader that recognises it; a signature over bytes that are no such picture is refused.
+TEST_F(FilesTest, PicturesOfEveryFormatDecodeWithTheirKind)
+{
+    using Kind = tv::gdi::Picture::Kind;
+    struct Row {
+        const char* format;
+        Kind kind;
+    };
+    for (const Row row : { Row { "bmp", Kind::Bitmap }, Row { "png", Kind::Png }, Row { "jpeg", Kind::Jpeg },
+             Row { "gif", Kind::Gif }, Row { "ppm", Kind::Other }, Row { "xpm", Kind::Other } }) {
+        if (!QImageWriter::supportedImageFormats().contains(row.format)) {
+            // Qt reads GIF but cannot write it; the resource's own GIF stands in.
+            if (row.kind != Kind::Gif)
+                continue;
+        }
+        QImage image(5, 4, QImage::Format_RGB32);
+        image.fill(QColor(200, 40, 40));
+        QByteArray bytes;
+        if (row.kind == Kind::Gif) {
+            bytes = *LoadResData(101, QStringLiteral("Custom"));
+        } else {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(QImageWriter(&buffer, row.format).write(image)) << row.format;
+        }
+        auto picture = LoadPicture(make(QStringLiteral("picture.%1").arg(QLatin1String(row.format)), bytes));
+        ASSERT_TRUE(picture.has_value()) << row.format;
+        EXPECT_EQ((*picture)->kind(), row.kind) << row.format;
+        EXPECT_FALSE((*picture)->image().isNull()) << row.format;
+        if (row.kind != Kind::Gif)
+            EXPECT_EQ((*picture)->image().size(), QSize(5, 4)) << row.format;
+    }
+    for (const char* forged : { "BM not a bitmap", "GIF89a not a gif", "\x89PNG not a png", "\xFF\xD8 nor a jpeg" })
+        EXPECT_EQ(LoadPicture(make(QStringLiteral("forged.bin"), forged)).error(), Error::InvalidPicture) << forged;
 }
 
 TEST(AppPaths, PathHasNoTrailingSlashExceptForTheRoot)

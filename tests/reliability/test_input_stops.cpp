@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -178,7 +179,13 @@ namespace {
         startRecording();
         QElapsedTimer recording;
         recording.start();
-        ASSERT_TRUE(program->waitFor(QStringLiteral("Label1 2 sec")));
+        // The count is whole seconds of the clock: a tick that comes late can pass over one.
+        ASSERT_TRUE(eventually([&] {
+            static const QRegularExpression counted(QStringLiteral("^Label1 (\\d+) sec$"));
+            const QStringList lines = program->lines();
+            return std::any_of(lines.begin(), lines.end(),
+                [](const QString& line) { return counted.match(line).captured(1).toInt() >= 2; });
+        })) << program->lines().join(u'\n').toStdString();
         pulse->kill();
         const double killedAfter = double(recording.elapsed()) / 1000;
 
