@@ -1,7 +1,8 @@
 // Start-up of the whole program to its first shown frame, on a private Xvfb: from the exec of
 // tonvale (beside this program in bin/) to its main window being mapped, and to the skin's
 // record bar showing on the screen, against a bare Qt Widgets window (mainwindow_hello_window)
-// started the same way, the two interleaved. One untimed start of each first, so that the
+// started the same way, and against the same window showing one line of text, which pays for the
+// font database as Tonvale's labels do; the three interleaved. One untimed start of each first, so that the
 // figures are of a warm file cache; then RUNS starts of each (default 10), each ended by SIGTERM.
 // Goals: first frame under 300 ms, window mapped within 1.5 times the bare window.
 // Usage: mainwindow_startup [RUNS]
@@ -12,9 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -35,8 +36,8 @@ double ms(Clock::duration d)
 }
 
 // displayFd, when given, becomes the child's fd 3 (Xvfb's -displayfd).
-pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
-    int displayFd = -1)
+pid_t spawn(
+    const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment, int displayFd = -1)
 {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
@@ -81,11 +82,11 @@ struct Start {
     double shown;
 };
 
-std::optional<Start> startOnce(xcb_connection_t* x, xcb_window_t root, const std::string& program,
+std::optional<Start> startOnce(xcb_connection_t* x, xcb_window_t root, const std::vector<std::string>& command,
     const std::vector<std::string>& environment, bool waitForSkin = true)
 {
     const auto begun = Clock::now();
-    const pid_t pid = spawn({ program }, environment);
+    const pid_t pid = spawn(command, environment);
     if (pid <= 0)
         return std::nullopt;
     std::optional<Start> result;
@@ -192,20 +193,25 @@ int main(int argc, char** argv)
     const std::vector<std::string> environment { "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "HOME=" + scratch,
         "XDG_CACHE_HOME=" + scratch + "/cache", "XDG_CONFIG_HOME=" + scratch + "/config",
         "XDG_RUNTIME_DIR=" + scratch };
-    std::vector<double> mapped, shown, peerMapped, ratios;
-    bool failed = !startOnce(x, root, program, environment) || !startOnce(x, root, peer, environment, false);
+    const std::vector<std::string> tonvale { program }, bareWindow { peer }, greeting { peer, "--greeting" };
+    std::vector<double> mapped, shown, peerMapped, greetingMapped, ratios, greetingRatios;
+    bool failed = !startOnce(x, root, tonvale, environment) || !startOnce(x, root, bareWindow, environment, false)
+        || !startOnce(x, root, greeting, environment, false);
     for (int i = 0; i < runs && !failed; ++i) {
-        const auto start = startOnce(x, root, program, environment);
-        const auto bare = startOnce(x, root, peer, environment, false);
+        const auto start = startOnce(x, root, tonvale, environment);
+        const auto bare = startOnce(x, root, bareWindow, environment, false);
+        const auto greeted = startOnce(x, root, greeting, environment, false);
         // A run whose program or peer failed says nothing about either: it stops the measurement.
-        if (!start || !bare) {
+        if (!start || !bare || !greeted) {
             failed = true;
             break;
         }
         mapped.push_back(start->mapped);
         shown.push_back(start->shown);
         peerMapped.push_back(bare->mapped);
+        greetingMapped.push_back(greeted->mapped);
         ratios.push_back(start->mapped / bare->mapped);
+        greetingRatios.push_back(start->mapped / greeted->mapped);
     }
     xcb_disconnect(x);
     stop(xvfb);
@@ -216,8 +222,13 @@ int main(int argc, char** argv)
     }
     line("exec to the main window mapped", mapped);
     line("exec to a bare Qt window mapped", peerMapped);
+    line("exec to a Qt window with one line of text mapped", greetingMapped);
     std::sort(ratios.begin(), ratios.end());
-    std::printf("start-up ratio (window mapped, tonvale / bare Qt window): %.2f (goal <= 1.5)\n", ratios[ratios.size() / 2]);
+    std::sort(greetingRatios.begin(), greetingRatios.end());
+    std::printf(
+        "start-up ratio (window mapped, tonvale / bare Qt window): %.2f (goal <= 1.5)\n", ratios[ratios.size() / 2]);
+    std::printf("start-up ratio (window mapped, tonvale / Qt window with one line of text): %.2f\n",
+        greetingRatios[greetingRatios.size() / 2]);
     line("exec to the first shown frame (the skin on the screen)", shown);
     std::printf("goal: first shown frame under 300 ms: %s\n", shown[shown.size() / 2] < 300 ? "met" : "missed");
     return 0;
