@@ -125,11 +125,19 @@ def process_rows(results):
         for template, samples in templates.items():
             pieces = template.split("#")
             if "ratio" in template.lower():
-                m, r = spread([s[0] for s in samples])
-                label = pieces[0].rstrip(": ")
+                # The ratio is the first number after the colon ("... (a / b, 20 s): 0.37 (goal <= 1)");
+                # the numbers of the label before it keep their place.
+                colon = template.find(": ")
+                value = template.count("#", 0, colon) if colon >= 0 and "#" in template[colon:] else 0
+                m, r = spread([s[value] for s in samples if value < len(s)])
+                label = pieces[0]
                 for i, piece in enumerate(pieces[1:]):
-                    label += ("" if i == 0 else spread([s[i] for s in samples if i < len(s)])[0]) + piece
-                label = label.replace("  ", " ")
+                    if i == value:
+                        label = label.rstrip(": ")
+                    else:
+                        label += spread([s[i] for s in samples if i < len(s)])[0]
+                    label += piece
+                label = label.replace("  ", " ").strip()
                 ratio_rows.append(f"| {program} | {label.replace('|', '/')} | {m} | {r} | {len(samples)} |")
                 continue
             shown = pieces[0]

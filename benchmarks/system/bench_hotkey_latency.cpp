@@ -1,4 +1,4 @@
-// Time from starting `xdotool key ctrl+alt+r` to the WM_HOTKEY message in our window, median of
+// Time from starting `xdotool key --delay 0 ctrl+alt+r` to the WM_HOTKEY message in our window, median of
 // 20, beside the median time xdotool needs to start and exit with no key at all. Needs an X
 // server: TONVALE_TEST_DISPLAY or DISPLAY.
 #include "system/HotKey.h"
@@ -62,7 +62,8 @@ int main(int argc, char** argv)
         QProcess process;
         QElapsedTimer clock;
         clock.start();
-        process.start("xdotool", { "key", "ctrl+alt+r" });
+        // Without --delay 0 the figure would be mostly xdotool waiting between the chord's keys.
+        process.start("xdotool", { "key", "--delay", "0", "ctrl+alt+r" });
         while (!delivered && clock.elapsed() < 5000)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         if (!delivered) {
