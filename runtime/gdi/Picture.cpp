@@ -2,47 +2,51 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <array>
 
 namespace tv::gdi {
 
+namespace {
+
+    struct KnownFormat {
+        const char* signature;
+        Picture::Kind kind;
+        const char* reader;
+    };
+
+    constexpr std::array<KnownFormat, 4> knownFormats { {
+        { "GIF8", Picture::Kind::Gif, "gif" },
+        { "BM", Picture::Kind::Bitmap, "bmp" },
+        { "\x89PNG", Picture::Kind::Png, "png" },
+        { "\xFF\xD8", Picture::Kind::Jpeg, "jpeg" },
+    } };
+
+    const KnownFormat* knownFormatOf(QByteArrayView bytes)
+    {
+        for (const KnownFormat& format : knownFormats) {
+            if (bytes.startsWith(format.signature))
+                return &format;
+        }
+        return nullptr;
+    }
+
+} // namespace
+
 Picture::Kind Picture::kindOfFile(QByteArrayView bytes)
 {
-    if (bytes.startsWith("GIF8"))
-        return Kind::Gif;
-    if (bytes.startsWith("BM"))
-        return Kind::Bitmap;
-    if (bytes.startsWith("\x89PNG"))
-        return Kind::Png;
-    if (bytes.startsWith("\xFF\xD8"))
-        return Kind::Jpeg;
-    return Kind::Other;
+    const KnownFormat* format = knownFormatOf(bytes);
+    return format ? format->kind : Kind::Other;
 }
 
 QImage Picture::decodeFile(const QByteArray& bytes)
 {
     // Guessing the format asks every image plugin in turn, loading each one with its libraries;
     // a known signature goes straight to its own reader, and start-up loads only what it shows.
-    const char* format = nullptr;
-    switch (kindOfFile(bytes)) {
-    case Kind::Bitmap:
-        format = "bmp";
-        break;
-    case Kind::Gif:
-        format = "gif";
-        break;
-    case Kind::Png:
-        format = "png";
-        break;
-    case Kind::Jpeg:
-        format = "jpeg";
-        break;
-    default:
-        break;
-    }
+    const KnownFormat* format = knownFormatOf(bytes);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
+    QImageReader reader(&buffer, format ? format->reader : nullptr);
     return reader.read();
 }
 

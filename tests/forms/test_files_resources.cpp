@@ -124,11 +124,9 @@ TEST_F(FilesTest, PicturesOfEveryFormatDecodeWithTheirKind)
     };
     for (const Row row : { Row { "bmp", Kind::Bitmap }, Row { "png", Kind::Png }, Row { "jpeg", Kind::Jpeg },
              Row { "gif", Kind::Gif }, Row { "ppm", Kind::Other }, Row { "xpm", Kind::Other } }) {
-        if (!QImageWriter::supportedImageFormats().contains(row.format)) {
-            // Qt reads GIF but cannot write it; the resource's own GIF stands in.
-            if (row.kind != Kind::Gif)
-                continue;
-        }
+        // Qt reads GIF but cannot write it; the resource's own GIF stands in.
+        if (row.kind != Kind::Gif && !QImageWriter::supportedImageFormats().contains(row.format))
+            continue;
         QImage image(5, 4, QImage::Format_RGB32);
         image.fill(QColor(200, 40, 40));
         QByteArray bytes;
