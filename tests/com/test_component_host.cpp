@@ -71,6 +71,15 @@ protected:
         ASSERT_TRUE(opened) << opened.error();
         library = *opened;
     }
+    // The register command, keeping its registry in this test's folder.
+    void useOwnRegistry(QProcess& command) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_DATA_HOME"_qs, folder.path());
+        command.setProcessEnvironment(environment);
+    }
+    const QString registerCommand = QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale-regsvr");
+
     std::shared_ptr<ComponentLibrary> library;
     QTemporaryDir folder;
     ComponentRegistry registry { folder.path() + QStringLiteral("/registry.json") };
@@ -197,23 +206,20 @@ TEST_F(ComponentHost, ExportsRegisterAndUnregisterExactly)
 TEST_F(ComponentHost, RegisterCommandCallsTheExports)
 {
     QProcess command;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_DATA_HOME"_qs, folder.path());
-    command.setProcessEnvironment(environment);
-    const QString program = QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale-regsvr");
+    useOwnRegistry(command);
     ComponentRegistry user(folder.path() + u"/tonvale/registry.json"_qs);
 
-    command.start(program, { componentPath });
+    command.start(registerCommand, { componentPath });
     ASSERT_TRUE(command.waitForFinished());
     EXPECT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
     EXPECT_TRUE(user.findClass(CLSID_TestPane).value());
 
-    command.start(program, { u"-u"_qs, componentPath });
+    command.start(registerCommand, { u"-u"_qs, componentPath });
     ASSERT_TRUE(command.waitForFinished());
     EXPECT_EQ(command.exitCode(), 0);
     EXPECT_FALSE(user.findClass(CLSID_TestPane).value());
 
-    command.start(program, { folder.path() + u"/None.ocx"_qs });
+    command.start(registerCommand, { folder.path() + u"/None.ocx"_qs });
     ASSERT_TRUE(command.waitForFinished());
     EXPECT_EQ(command.exitCode(), 1);
     EXPECT_TRUE(command.readAllStandardError().contains("CO_E_DLLNOTFOUND"));
@@ -224,13 +230,10 @@ TEST_F(ComponentHost, RegisterCommandCallsTheExports)
 TEST_F(ComponentHost, RegisterCommandNamesTheRegistryFileAndLine)
 {
     QProcess command;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_DATA_HOME"_qs, folder.path());
-    command.setProcessEnvironment(environment);
-    const QString program = QStringLiteral(TONVALE_BINARY_DIR "/bin/tonvale-regsvr");
+    useOwnRegistry(command);
     const QString registryPath = folder.path() + u"/tonvale/registry.json"_qs;
 
-    command.start(program, { u"-u"_qs, componentPath });
+    command.start(registerCommand, { u"-u"_qs, componentPath });
     ASSERT_TRUE(command.waitForFinished());
     EXPECT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
     EXPECT_FALSE(QFileInfo::exists(registryPath));
@@ -243,7 +246,7 @@ TEST_F(ComponentHost, RegisterCommandNamesTheRegistryFileAndLine)
         file.write(corrupt);
     }
     for (const QStringList& arguments : { QStringList { componentPath }, QStringList { u"-u"_qs, componentPath } }) {
-        command.start(program, arguments);
+        command.start(registerCommand, arguments);
         ASSERT_TRUE(command.waitForFinished());
         EXPECT_EQ(command.exitCode(), 1);
         const QString error = QString::fromLocal8Bit(command.readAllStandardError());
