@@ -86,7 +86,8 @@ const QString writeFailed = QStringLiteral("The recording could not be saved as 
     + QString::fromUtf8(tv::base::text(Error::FileWrite).data())
     + QStringLiteral("\n\nPlease choose another place; the recording is kept until then.");
 
-class Offer : public ::testing::TestWithParam<OfferCase> {
+// Scripted prompts, a dialog and the program state an offer needs, with a store in memory.
+class OfferBox : public ::testing::Test {
 protected:
     tv::forms::ScriptedPrompts prompts;
     tv::forms::CommonDialog dialog;
@@ -94,6 +95,8 @@ protected:
     tonvale::AppModule module;
     MemoryStore memory;
 };
+
+class Offer : public OfferBox, public ::testing::WithParamInterface<OfferCase> { };
 
 } // namespace
 
@@ -160,13 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, Offer,
             { 0 }, { QStringLiteral("Recording saved as  /music/b.wav") }, "/music/b.wav" }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OfferBox, ListsEachRecordingByLengthDateAndTimeWithItsThreeButtons)
+TEST_F(OfferBox, ListsEachRecordingByLengthDateAndTimeWithItsThreeButtons)
 {
-    tv::forms::ScriptedPrompts prompts;
-    tv::forms::CommonDialog dialog;
-    tonvale::RecordingState state;
-    tonvale::AppModule module;
-    MemoryStore memory;
     memory.recordings = { left(0), left(1) };
     prompts.answerMessageBox(tv::forms::vbCancel);
     LeftRecordingsOffer(state.sLastSaveFile, module, dialog, memory.store()).offer();
@@ -199,13 +197,8 @@ TEST(OfferBox, ListsEachRecordingByLengthDateAndTimeWithItsThreeButtons)
 
 // A long path is shortened in the middle in what is said about it, so that the box fits a small
 // screen and the file name stays readable.
-TEST(OfferBox, LongPathsAreShortenedInTheMiddle)
+TEST_F(OfferBox, LongPathsAreShortenedInTheMiddle)
 {
-    tv::forms::ScriptedPrompts prompts;
-    tv::forms::CommonDialog dialog;
-    tonvale::RecordingState state;
-    tonvale::AppModule module;
-    MemoryStore memory;
     memory.recordings = { left(0) };
     memory.saveResults = { Error::FileWrite };
     const QString folder = QStringLiteral("/full/") + QString(200, u'f') + u'/' + QString(200, u'g');
