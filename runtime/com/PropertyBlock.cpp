@@ -229,12 +229,10 @@ namespace {
                 QStringLiteral("picture length %1 runs past the record").arg(*length) });
         if (file->isEmpty())
             return Variant(gdi::PicturePtr {});
-        const QByteArray bytes = file->toByteArray();
-        QImage image = gdi::Picture::decodeFile(bytes);
-        if (image.isNull())
+        gdi::PicturePtr picture = gdi::Picture::fromFile(file->toByteArray());
+        if (!picture)
             return std::unexpected(PropertyBlockError { PropertyBlockError::Code::ImageNotDecoded, start + 8,
                 QStringLiteral("image of %1 bytes does not decode").arg(*length) });
-        gdi::PicturePtr picture = std::make_shared<const gdi::Picture>(image, bytes, gdi::Picture::kindOfFile(bytes));
         return Variant(picture);
     }
 

@@ -43,10 +43,10 @@ namespace {
 
 base::Result<gdi::PicturePtr, Error> pictureFromBytes(const QByteArray& bytes)
 {
-    QImage image = gdi::Picture::decodeFile(bytes);
-    if (image.isNull())
+    gdi::PicturePtr picture = gdi::Picture::fromFile(bytes);
+    if (!picture)
         return std::unexpected(Error::InvalidPicture);
-    return std::make_shared<const gdi::Picture>(std::move(image), bytes, gdi::Picture::kindOfFile(bytes));
+    return picture;
 }
 
 base::Result<gdi::PicturePtr, Error> LoadResPicture(const QString& name)

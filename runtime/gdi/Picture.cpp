@@ -32,13 +32,7 @@ namespace {
 
 } // namespace
 
-Picture::Kind Picture::kindOfFile(QByteArrayView bytes)
-{
-    const KnownFormat* format = knownFormatOf(bytes);
-    return format ? format->kind : Kind::Other;
-}
-
-QImage Picture::decodeFile(const QByteArray& bytes)
+std::shared_ptr<const Picture> Picture::fromFile(const QByteArray& bytes)
 {
     // Guessing the format asks every image plugin in turn, loading each one with its libraries;
     // a known signature goes straight to its own reader, and start-up loads only what it shows.
@@ -47,7 +41,10 @@ QImage Picture::decodeFile(const QByteArray& bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format ? format->reader : nullptr);
-    return reader.read();
+    QImage image = reader.read();
+    if (image.isNull())
+        return nullptr;
+    return std::make_shared<const Picture>(std::move(image), bytes, format ? format->kind : Kind::Other);
 }
 
 } // namespace tv::gdi

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QImage>
 #include <memory>
 
@@ -20,10 +19,9 @@ public:
     {
     }
 
-    // The kind a picture file is, read from its signature.
-    static Kind kindOfFile(QByteArrayView bytes);
-    // The image of a picture file; null when it does not decode.
-    static QImage decodeFile(const QByteArray& bytes);
+    // The picture a file holds, with its kind read from its signature; null when it does not
+    // decode.
+    static std::shared_ptr<const Picture> fromFile(const QByteArray& bytes);
 
     const QImage& image() const { return m_image; }
     const QByteArray& fileBytes() const { return m_fileBytes; }
