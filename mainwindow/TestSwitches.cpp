@@ -66,23 +66,24 @@ void TestSwitches::shown(ShapedForm& mainWindow)
     // Every change the log reports is made by the GUI thread while it handles an event, so a
     // look each time its loop is about to sleep sees all of them at once and costs no wake-up
     // of its own; a poll would add its own wake-ups to every benchmark of this program.
-    m_stateWatch = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &mainWindow,
-        [this, &mainWindow, recordState = std::int16_t(0), label1 = QString(), label6 = QString()]() mutable {
-            if (mainWindow.state.cycle.iRecordState != recordState) {
-                recordState = mainWindow.state.cycle.iRecordState;
-                if (recordState == RecordingState::Recording)
-                    report(QStringLiteral("started %1").arg(QDateTime::currentMSecsSinceEpoch()));
-                report(QStringLiteral("iRecordState %1").arg(recordState));
-            }
-            if (mainWindow.Label1.Caption() != label1) {
-                label1 = mainWindow.Label1.Caption();
-                report(QStringLiteral("Label1 %1").arg(label1));
-            }
-            if (mainWindow.Label6.Caption() != label6) {
-                label6 = mainWindow.Label6.Caption();
-                report(QStringLiteral("Label6 %1").arg(label6));
-            }
-        });
+    m_stateWatch
+        = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &mainWindow,
+            [this, &mainWindow, recordState = std::int16_t(0), label1 = QString(), label6 = QString()]() mutable {
+                if (mainWindow.state.cycle.iRecordState != recordState) {
+                    recordState = mainWindow.state.cycle.iRecordState;
+                    if (recordState == RecordingState::Recording)
+                        report(QStringLiteral("started %1").arg(QDateTime::currentMSecsSinceEpoch()));
+                    report(QStringLiteral("iRecordState %1").arg(recordState));
+                }
+                if (mainWindow.Label1.Caption() != label1) {
+                    label1 = mainWindow.Label1.Caption();
+                    report(QStringLiteral("Label1 %1").arg(label1));
+                }
+                if (mainWindow.Label6.Caption() != label6) {
+                    label6 = mainWindow.Label6.Caption();
+                    report(QStringLiteral("Label6 %1").arg(label6));
+                }
+            });
 }
 
 } // namespace tonvale
