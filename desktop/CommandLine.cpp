@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QStringList>
 #include <cstdio>
 
 namespace tonvale {
@@ -82,7 +83,11 @@ std::optional<QString> CommandLine::missingDisplay()
 
 std::optional<int> CommandLine::handle(int& argc, char** argv)
 {
-    QCoreApplication core(argc, argv);
+    // No application object is made to read the arguments: the window's own QApplication follows
+    // at once, and a first one would double Qt's start-up for nothing.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     QCoreApplication::setApplicationName(QStringLiteral("tonvale"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TONVALE_VERSION));
 
@@ -108,7 +113,7 @@ std::optional<int> CommandLine::handle(int& argc, char** argv)
         QStringLiteral("list-devices"), QStringLiteral("Print the ALSA capture devices, one a line, and exit."));
     parser.addOptions({ help, version, record, stop, toggle, status, device, listDevicesOption });
 
-    if (!parser.parse(QCoreApplication::arguments()))
+    if (!parser.parse(arguments))
         return usageError(parser, parser.errorText());
     if (!parser.positionalArguments().isEmpty())
         return usageError(
@@ -143,6 +148,8 @@ std::optional<int> CommandLine::handle(int& argc, char** argv)
 
     if (!method.isEmpty()) {
         const QString connectionName = QStringLiteral("tonvale-remote");
+        // The bus connection wants an application object; it is gone before the window's.
+        const QCoreApplication core(argc, argv);
         std::optional<int> outcome;
         {
             const RemoteClient client(DesktopSession::sessionBus(connectionName));
