@@ -6,6 +6,7 @@
 #include "desktop/CommandLine.h"
 #include "desktop/DesktopSession.h"
 #include "mainwindow/FirstFrame.h"
+#include "mainwindow/FontConfigurationPreload.h"
 #include "mainwindow/LeftRecordingsOffer.h"
 #include "mainwindow/ProgramSeam.h"
 #include "mainwindow/ShapedForm.h"
@@ -42,9 +43,11 @@ int main(int argc, char** argv)
     if (const auto status = commandLine.handle(argc, argv))
         return *status;
 
+    tonvale::FontConfigurationPreload fontConfiguration;
     tonvale::DesktopSession::refuseBusOfOurOwn();
     tv::forms::prepareApplication();
     QApplication application(argc, argv);
+    fontConfiguration.wait();
     QApplication::setApplicationName(QStringLiteral("Tonvale"));
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
-  libasound2-dev libsndfile1-dev libxcb1-dev libxcb-keysyms1-dev libx11-dev libx11-xcb-dev
+  libasound2-dev libsndfile1-dev libfontconfig-dev libxcb1-dev libxcb-keysyms1-dev libx11-dev libx11-xcb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-16 libclang-rt-16-dev llvm-16
   xvfb xauth xdotool x11-utils xterm openbox imagemagick desktop-file-utils
