@@ -55,7 +55,6 @@ ShapedForm::ShapedForm()
     , Timer3(this)
     , CommonDialog1(this)
     , CommonDialog2(this)
-    , form2(module, *this)
     , recording(state.cycle, state.replies, state.playback, state.buttons.iCutState, module,
           RecordingControls { PictureRecord, Label1, Label2, Label5, Label6, Timer1, Timer3, CommonDialog1 },
           [this] { return recordPanelFile(); })
@@ -63,14 +62,16 @@ ShapedForm::ShapedForm()
     , playback(state.playback, state.replies, state.cycle.sLastSaveFile, state.buttons.iPlayState, module, Label1,
           Label2, [this] { return recordPanelFile(); })
     , mp3Conversion(state.conversion, state.buttons.iWavState, CommonDialog2, [this] { return hwnd(); })
-    , autoRecordTriggers(state.cycle, state.replies, state.playback, module, form2, *this)
+    , autoRecordTriggers(
+          state.cycle, state.replies, state.playback, module, [this]() -> Form2& { return form2(); }, *this)
     , skinButtons(state.buttons, state.replies, state.cycle.iRecordState,
           SkinButtonSet { GlassCut, GlassPlay, GlassTime, GlassWav, GlassClose, GlassMin },
-          SkinButtonForms { *this, form1, form2, Timer1, Timer2, Timer3 },
+          SkinButtonForms { *this, form1, [this]() -> tv::forms::Form* { return m_form2 ? &*m_form2 : nullptr; },
+              Timer1, Timer2, Timer3 },
           SkinButtonActions { [this](auto b, auto s, auto x, auto y) { recording.GlassCut_MouseUp(b, s, x, y); },
               [this](auto b, auto s, auto x, auto y) { playback.GlassPlay_MouseUp(b, s, x, y); },
               [this](auto b, auto s, auto x, auto y) { mp3Conversion.GlassWav_MouseUp(b, s, x, y); },
-              [this] { openRecordPanel(form2, *this); } })
+              [this] { openRecordPanel(form2(), *this); } })
 {
     applyStoredDesign();
     wireEvents();
@@ -136,9 +137,29 @@ void ShapedForm::wireEvents()
     mp3Conversion.setGlassWavNormalPainter([this] { skinButtons.paintGlassWavNormal(); });
 }
 
-QString ShapedForm::recordPanelFile() const
+QString ShapedForm::recordPanelFile()
 {
-    return form2.Text8.Text();
+    return form2().Text8.Text();
+}
+
+Form2& ShapedForm::form2()
+{
+    if (!m_form2) {
+        m_form2.emplace(module, *this);
+        prepareRecordPanel();
+    }
+    return *m_form2;
+}
+
+void ShapedForm::prepareRecordPanel()
+{
+    // Loaded with the main window. A panel made once the main window is unloaded stays unloaded:
+    // a loaded form would keep the program running.
+    if (isLoaded())
+        m_form2->Load();
+    // The root of the program's drive has no meaning here; the home folder takes its place.
+    m_form2->Text8.setText(App::HomeFolder() + QStringLiteral("/AutoRec.wav"));
+    m_form2->showStartSchedule();
 }
 
 void ShapedForm::Form_Load()
@@ -149,10 +170,9 @@ void ShapedForm::Form_Load()
     Label3.setCaption(QChar(169) + QString::fromUtf8(ownerTag));
     Label4.setCaption(QString::fromLatin1(version));
 
-    form2.Load();
-    // The root of the program's drive has no meaning here; the home folder takes its place.
-    form2.Text8.setText(App::HomeFolder() + QStringLiteral("/AutoRec.wav"));
-    form2.showStartSchedule();
+    // A panel not made yet is prepared when it is made.
+    if (m_form2)
+        prepareRecordPanel();
 
     if (auto skin = LoadResPicture(QStringLiteral("TVSKIN")))
         setPicture(*skin);

@@ -1,7 +1,8 @@
 // The main window: a borderless window cut to the outline of its skin, holding the record button,
 // the labels, the hidden command buttons, the three timers and the two file dialogs. It owns the
-// application's shared state and the subsystems, and wires the controls' events to them; the
-// record panel Form2 and the empty Form1 are loaded with it.
+// application's shared state and the subsystems, and wires the controls' events to them. The
+// empty Form1 is loaded with it. The record panel Form2 is not seen until it is opened, so it is
+// made and loaded once the first frame is shown, or earlier when something asks for it.
 #pragma once
 
 #include "mainwindow/Form1.h"
@@ -26,6 +27,7 @@
 #include "gdi/GdiTypes.h"
 
 #include <functional>
+#include <optional>
 
 namespace tonvale {
 
@@ -90,8 +92,14 @@ public:
     GlassPaneButton GlassMin { QStringLiteral("GlassMin") };
 
     Form1 form1;
-    Form2 form2;
+    // The record panel, made and loaded on the first call.
+    Form2& form2();
 
+private:
+    // Here in the order of members, so that it outlives the subsystems below as before.
+    std::optional<Form2> m_form2;
+
+public:
     RecordingCycle recording;
     HotKeys hotKeys;
     Playback playback;
@@ -107,7 +115,9 @@ protected:
 private:
     void applyStoredDesign();
     void wireEvents();
-    QString recordPanelFile() const;
+    QString recordPanelFile();
+    // What the main window's load does to the record panel.
+    void prepareRecordPanel();
 };
 
 } // namespace tonvale

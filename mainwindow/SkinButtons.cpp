@@ -204,7 +204,8 @@ void SkinButtons::closeProgram()
 void SkinButtons::unloadEveryForm()
 {
     m_forms.Form1.Unload();
-    m_forms.Form2.Unload();
+    if (tv::forms::Form* panel = m_forms.Form2())
+        panel->Unload();
     m_forms.ShapedForm.Unload();
     for (tv::forms::Form* form : tv::forms::Forms())
         form->Unload();

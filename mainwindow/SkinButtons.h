@@ -30,7 +30,8 @@ struct SkinButtonSet {
 struct SkinButtonForms {
     tv::forms::Form& ShapedForm;
     tv::forms::Form& Form1;
-    tv::forms::Form& Form2;
+    // The record panel, or null while it has not been made.
+    std::function<tv::forms::Form*()> Form2;
     tv::forms::Timer& Timer1;
     tv::forms::Timer& Timer2;
     tv::forms::Timer& Timer3;

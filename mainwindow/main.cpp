@@ -86,6 +86,9 @@ int main(int argc, char** argv)
     tonvale::LeftRecordingsOffer leftRecordings(
         mainWindow.state.cycle.sLastSaveFile, mainWindow.module, mainWindow.CommonDialog1, tonvale::cacheFolderStore());
     const bool recordNow = commandLine.recordAtStart();
+    // The record panel is not seen before it is opened: it is made right after the first frame
+    // (or at once, should anything ask for it earlier).
+    firstFrame.then([&] { mainWindow.form2(); });
     firstFrame.then([&] { desktop.afterShow(recordNow); });
     firstFrame.then([&] { leftRecordings.offer(); });
 

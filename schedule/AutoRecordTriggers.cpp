@@ -25,12 +25,12 @@ namespace tonvale {
 using namespace tv::forms;
 
 AutoRecordTriggers::AutoRecordTriggers(RecordingState& state, MciReplies& replies, const PlaybackState& playback,
-    AppModule& module, Form2& panel, ScheduleHost& host)
+    AppModule& module, std::function<Form2&()> panel, ScheduleHost& host)
     : m_state(state)
     , m_replies(replies)
     , m_playback(playback)
     , m_module(module)
-    , m_panel(panel)
+    , m_panel(std::move(panel))
     , m_host(host)
 {
 }
@@ -88,7 +88,7 @@ void AutoRecordTriggers::finishAutomaticRecording()
         sendPlaybackCommand(m_replies, "close voice1");
     }
     const std::optional<EarlyStop> early = stopCaptureNoticingEarlyStop(m_replies);
-    m_module.gsAutoRecFile = m_panel.Text8.Text();
+    m_module.gsAutoRecFile = m_panel().Text8.Text();
     QString rescued;
     if (!saveAutomaticRecording(rescued))
         return;

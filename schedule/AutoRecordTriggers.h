@@ -16,14 +16,16 @@
 #include <QFontMetrics>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace tonvale {
 
 class AutoRecordTriggers {
 public:
+    // `panel` gives the record panel, made when first asked for.
     AutoRecordTriggers(RecordingState& state, MciReplies& replies, const PlaybackState& playback, AppModule& module,
-        Form2& panel, ScheduleHost& host);
+        std::function<Form2&()> panel, ScheduleHost& host);
 
     void Timer2_Timer();
     void Timer3_Timer();
@@ -52,7 +54,7 @@ private:
     MciReplies& m_replies;
     const PlaybackState& m_playback;
     AppModule& m_module;
-    Form2& m_panel;
+    std::function<Form2&()> m_panel;
     ScheduleHost& m_host;
     QStringList m_rescueFolders;
 };

@@ -62,7 +62,8 @@ int main(int argc, char** argv)
     tonvale::MciReplies replies;
     tonvale::PlaybackState playback;
     tonvale::Form2 panel(module, host);
-    tonvale::AutoRecordTriggers triggers(state, replies, playback, module, panel, host);
+    tonvale::AutoRecordTriggers triggers(
+        state, replies, playback, module, [&]() -> tonvale::Form2& { return panel; }, host);
     panel.Load();
     panel.Text8.setText(dir.filePath(QStringLiteral("long take.wav")));
     panel.VScroll1.setValue(9);

@@ -97,8 +97,10 @@ TEST_P(ProgramEnd, SendsItsCommandsUnloadsEveryFormAndAsksNothing)
 
     EXPECT_EQ(audio->commands(), c.commands);
     EXPECT_EQ(ended, 1);
+    // Asked for only now in the idle cases, the record panel is made unloaded: a loaded one would
+    // keep the ended program running.
+    EXPECT_FALSE(form->form2().isLoaded());
     EXPECT_TRUE(tv::forms::Forms().empty());
-    EXPECT_FALSE(form->form2.isLoaded());
     EXPECT_FALSE(form->isVisible());
     for (const auto* timer : { &form->Timer1, &form->Timer2, &form->Timer3 })
         EXPECT_FALSE(timer->Enabled());

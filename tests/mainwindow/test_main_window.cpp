@@ -67,7 +67,7 @@ protected:
     {
         if (form->isLoaded())
             form->Unload();
-        form->form2.Unload();
+        form->form2().Unload();
         tv::forms::Screen::setTwipsPerPixelForTesting(0, 0);
     }
 
@@ -109,13 +109,13 @@ TEST_F(MainWindowTest, StartsIdleWithEmptyLabelsAndNoTimerRunning)
     for (const auto* command : { &f.Command1, &f.Command2, &f.Command3, &f.Command4 })
         EXPECT_FALSE(command->Visible());
 
-    EXPECT_TRUE(f.form2.isLoaded());
-    EXPECT_FALSE(f.form2.isVisible());
-    EXPECT_EQ(f.form2.Text8.Text(), tv::forms::App::HomeFolder() + QStringLiteral("/AutoRec.wav"));
-    EXPECT_EQ(f.form2.VScroll1.Value(), 1);
-    EXPECT_EQ(f.form2.VScroll4.Value(), 1);
-    EXPECT_EQ(f.form2.VScroll6.Value(), 1);
-    EXPECT_EQ(f.form2.VScroll7.Value(), 0);
+    EXPECT_TRUE(f.form2().isLoaded());
+    EXPECT_FALSE(f.form2().isVisible());
+    EXPECT_EQ(f.form2().Text8.Text(), tv::forms::App::HomeFolder() + QStringLiteral("/AutoRec.wav"));
+    EXPECT_EQ(f.form2().VScroll1.Value(), 1);
+    EXPECT_EQ(f.form2().VScroll4.Value(), 1);
+    EXPECT_EQ(f.form2().VScroll6.Value(), 1);
+    EXPECT_EQ(f.form2().VScroll7.Value(), 0);
 
     // Offscreen there is no X11, so neither key could be grabbed: one message names both.
     ASSERT_EQ(prompts.messageBoxes.size(), 1u);
@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, EveryControlReachesAssistiveTechnologyWithItsNameAndKind)
         { form->GlassMin.surface(), QStringLiteral("Minimize"), QAccessible::Button },
         { &form->Label3, QChar(169) + QStringLiteral("Tonvale"), QAccessible::StaticText },
         { &form->Label4, QStringLiteral("v 1.1"), QAccessible::StaticText },
-        { &form->form2.Label1, QStringLiteral("hr"), QAccessible::StaticText },
+        { &form->form2().Label1, QStringLiteral("hr"), QAccessible::StaticText },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());

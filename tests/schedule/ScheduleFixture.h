@@ -174,7 +174,8 @@ protected:
     tonvale::PlaybackState playback;
     tonvale::SkinButtonStates buttons;
     tonvale::Form2 panel { module, host };
-    tonvale::AutoRecordTriggers triggers { state, replies, playback, module, panel, host };
+    tonvale::AutoRecordTriggers triggers { state, replies, playback, module,
+        [this]() -> tonvale::Form2& { return panel; }, host };
     tonvale::RecordingCycle cycle { state, replies, playback, buttons.iCutState, module,
         tonvale::RecordingControls { host.PictureRecord, host.Label1, host.Label2, host.Label5, host.Label6,
             host.Timer1, host.Timer3, host.CommonDialog1 },

@@ -145,10 +145,10 @@ TEST_F(SkinButtonsTest, PressDragOffAndBackThenReleaseActsOnlyWhenReleasedInside
     press(form->GlassTime, { 27, 27 });
     moveTo(form->GlassTime, { 80, 80 });
     moveTo(form->GlassTime, { 27, 27 });
-    QTimer::singleShot(0, [this] { form->form2.Hide(); });
+    QTimer::singleShot(0, [this] { form->form2().Hide(); });
     release(form->GlassTime, { 27, 27 });
     EXPECT_EQ(form->state.buttons.iTimeState, tonvale::Released);
-    EXPECT_TRUE(form->form2.isLoaded());
+    EXPECT_TRUE(form->form2().isLoaded());
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
 }
 
@@ -300,7 +300,7 @@ TEST_F(SkinButtonsTest, CloseWithAScheduleArmedOrThePanelNeverOpenedEndsCleanly)
         release(form->GlassClose, { 12, 12 });
         EXPECT_EQ(ended, 1);
         EXPECT_FALSE(form->Timer2.Enabled());
-        EXPECT_FALSE(form->form2.isLoaded());
+        EXPECT_FALSE(form->form2().isLoaded());
         EXPECT_TRUE(tv::forms::Forms().empty());
     }
 }
