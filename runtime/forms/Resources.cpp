@@ -12,21 +12,34 @@
 
 namespace tv::forms {
 namespace {
-    // The resource file :/res/<type>/<name>.<any extension>, matched without regard to case.
+    // The resource file :/res/<type>/<name>.<any extension>, matched without regard to case. The
+    // resources are built in and never change, so the folders are listed once, not at each of the
+    // dozen lookups a start-up makes.
     QString findResource(const QString& type, const QString& name)
     {
-        const QDir root(QStringLiteral(":/res"));
-        for (const auto& folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            if (folder.compare(type, Qt::CaseInsensitive) != 0)
-                continue;
-            const QDir typeDir(root.filePath(folder));
-            for (const auto& file : typeDir.entryInfoList(QDir::Files)) {
-                if (file.completeBaseName().compare(name, Qt::CaseInsensitive) == 0
-                    || file.fileName().compare(name, Qt::CaseInsensitive) == 0)
-                    return file.filePath();
+        static const QHash<QString, QString> paths = [] {
+            QHash<QString, QString> found;
+            QStringList types;
+            const QDir root(QStringLiteral(":/res"));
+            for (const auto& folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                // Of folders whose names differ only in case, the first is the type's.
+                if (types.contains(folder, Qt::CaseInsensitive))
+                    continue;
+                types.append(folder);
+                const QString prefix = folder.toUpper() + u'/';
+                const QDir typeDir(root.filePath(folder));
+                // In listing order, the first file a name matches (by base name or by whole name)
+                // is the one it finds.
+                for (const auto& file : typeDir.entryInfoList(QDir::Files)) {
+                    for (const QString& key : { file.completeBaseName(), file.fileName() }) {
+                        if (!found.contains(prefix + key.toUpper()))
+                            found.insert(prefix + key.toUpper(), file.filePath());
+                    }
+                }
             }
-        }
-        return {};
+            return found;
+        }();
+        return paths.value(type.toUpper() + u'/' + name.toUpper());
     }
 
     base::Result<QByteArray, Error> readResource(const QString& type, const QString& name)
