@@ -1,6 +1,6 @@
 // The Tonvale program: the main window ShapedForm is loaded and shown; once its first frame is on
-// the screen the desktop session is joined and recordings that an earlier run left in the cache
-// are offered. The program ends when the last form unloads, or on
+// the screen the record panel is made, the desktop session is joined and recordings that an
+// earlier run left in the cache are offered. The program ends when the last form unloads, or on
 // SIGTERM, SIGHUP or SIGINT with status 128 + the signal's number. What differs between the
 // shipped program and the test-only one lives behind ProgramSeam.
 #include "desktop/CommandLine.h"

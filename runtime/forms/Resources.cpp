@@ -31,9 +31,10 @@ namespace {
                 // In listing order, the first file a name matches (by base name or by whole name)
                 // is the one it finds.
                 for (const auto& file : typeDir.entryInfoList(QDir::Files)) {
-                    for (const QString& key : { file.completeBaseName(), file.fileName() }) {
-                        if (!found.contains(prefix + key.toUpper()))
-                            found.insert(prefix + key.toUpper(), file.filePath());
+                    for (const QString& candidate : { file.completeBaseName(), file.fileName() }) {
+                        const QString key = prefix + candidate.toUpper();
+                        if (!found.contains(key))
+                            found.insert(key, file.filePath());
                     }
                 }
             }

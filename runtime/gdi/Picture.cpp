@@ -1,3 +1,4 @@
+// Decoding a picture file: its signature names its kind and the reader that decodes it.
 #include "Picture.h"
 
 #include <QBuffer>
