@@ -2,7 +2,11 @@
 
 #include "playback/Mp3Conversion.h"
 
+#include "forms/MsgBox.h"
+
+#include <QDBusServiceWatcher>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTimer>
 #include <cstdio>
 
@@ -49,27 +53,53 @@ DesktopSession::~DesktopSession()
 
 void DesktopSession::beforeLoad()
 {
+    // Before the load step, whose hot-key box is modal: commands are answered while it is up.
+    m_remote.publish(m_bus);
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return;
+    // A window on the compositor itself has no X server to grab keys on.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        m_hotKeys.x11Keys = false;
     if (PortalShortcuts::offered(m_bus)) {
         m_portal = std::make_unique<PortalShortcuts>(
             m_bus, [this](std::uint8_t identifier) { m_hotKeys.HotkeyDispatch(identifier); });
         m_portal->failed
             = [](const QString& reason) { std::fprintf(stderr, "tonvale: %s\n", reason.toLocal8Bit().constData()); };
+        m_portal->unbound = [](const QString& text) {
+            // Out of the bus's signal delivery: the box runs a modal loop.
+            QTimer::singleShot(0, [text] {
+                tv::forms::MsgBox(
+                    text, tv::forms::vbExclamation | tv::forms::vbOKOnly, QStringLiteral("Hotkey Assign"));
+            });
+        };
         m_hotKeys.keysFromPortal = true;
     } else {
         m_hotKeys.startupNote = QString::fromLatin1(PortalShortcuts::missingNote);
     }
 }
 
-void DesktopSession::afterShow(bool recordNow)
+void DesktopSession::followNotificationServer()
 {
     if (m_notifications.available()) {
         m_module.notify
             = [this](const QString& summary, const QString& body) { m_notifications.notify(summary, body); };
         m_mp3Conversion.setNotify(m_module.notify);
+    } else {
+        m_module.notify = nullptr;
+        m_mp3Conversion.setNotify(nullptr);
     }
-    m_remote.publish(m_bus);
+}
+
+void DesktopSession::afterShow(bool recordNow)
+{
+    followNotificationServer();
+    if (m_bus.isConnected()) {
+        m_notificationServer = std::make_unique<QDBusServiceWatcher>(
+            QString::fromLatin1(DesktopNotifications::serviceName), m_bus, QDBusServiceWatcher::WatchForOwnerChange);
+        QObject::connect(m_notificationServer.get(), &QDBusServiceWatcher::serviceOwnerChanged,
+            [this] { followNotificationServer(); });
+    }
+    m_remote.acceptPresses();
     if (m_portal)
         m_portal->bind();
     if (recordNow)

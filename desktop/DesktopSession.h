@@ -8,6 +8,7 @@
 #include "desktop/RemoteControl.h"
 
 #include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <memory>
 
 namespace tonvale {
@@ -36,10 +37,12 @@ public:
     // would outlive the program.
     static void refuseBusOfOurOwn();
 
-    // Before the main window loads, so that the hot-key registration knows where the keys go.
+    // Before the main window loads: takes the remote-control name (a second instance queues for
+    // it), so that commands are answered while a start-up box is up, and tells the hot-key
+    // registration where the keys go.
     void beforeLoad();
     // Once the window's first frame shows, as nothing here is seen in it: finds the notification
-    // server, takes the remote-control name (a second instance does not get it), binds the
+    // server and follows it as it comes and goes, lets the remote commands press, binds the
     // portal's shortcuts and, when asked, starts a recording.
     void afterShow(bool recordNow);
 
@@ -47,6 +50,8 @@ public:
     const PortalShortcuts* portalShortcuts() const { return m_portal.get(); }
 
 private:
+    void followNotificationServer();
+
     AppModule& m_module;
     HotKeys& m_hotKeys;
     Mp3Conversion& m_mp3Conversion;
@@ -54,6 +59,7 @@ private:
     DesktopNotifications m_notifications;
     RemoteControl m_remote;
     std::unique_ptr<PortalShortcuts> m_portal;
+    std::unique_ptr<QDBusServiceWatcher> m_notificationServer;
 };
 
 } // namespace tonvale

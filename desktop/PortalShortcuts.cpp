@@ -16,6 +16,18 @@ namespace {
     const QString recordShortcut = QStringLiteral("record");
     const QString stopShortcut = QStringLiteral("stop");
 
+    QList<PortalShortcut> recordingShortcuts()
+    {
+        return {
+            { recordShortcut,
+                { { QStringLiteral("description"), QStringLiteral("Start recording") },
+                    { QStringLiteral("preferred_trigger"), QStringLiteral("CTRL+ALT+r") } } },
+            { stopShortcut,
+                { { QStringLiteral("description"), QStringLiteral("Stop recording") },
+                    { QStringLiteral("preferred_trigger"), QStringLiteral("CTRL+ALT+s") } } },
+        };
+    }
+
     QString pathText(const QVariant& value)
     {
         if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
@@ -95,6 +107,11 @@ void PortalShortcuts::request(
         const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
         if (reply.isError()) {
             stopListening();
+            // A portal of the first version has no ListShortcuts; the answers so far are all.
+            if (method == QLatin1String("ListShortcuts")) {
+                finish();
+                return;
+            }
             fail(QStringLiteral("The desktop portal refused %1: %2").arg(method, reply.error().message()));
             return;
         }
@@ -122,14 +139,55 @@ void PortalShortcuts::stopListening()
     m_pendingSlot = nullptr;
 }
 
+QString PortalShortcuts::sessionToken() const
+{
+    // The unique bus name tells the instances apart: Activated reaches every session's owner, and
+    // a shared session would start a recording in each.
+    QString sender = m_bus.baseService();
+    sender.remove(u':').replace(u'.', u'_');
+    return QStringLiteral("tonvale_%1").arg(sender);
+}
+
+QString PortalShortcuts::unboundText(bool recordBound, bool stopBound)
+{
+    if (!recordBound && !stopBound)
+        return QStringLiteral(
+            "The desktop did not bind Ctrl+Alt+R (start recording) or Ctrl+Alt+S (stop recording). To record from "
+            "any window, bind the commands tonvale --record and tonvale --stop to keys in the desktop's keyboard "
+            "settings.");
+    if (!recordBound)
+        return QStringLiteral("The desktop did not bind Ctrl+Alt+R (start recording). To start recording from any "
+                              "window, bind the command tonvale --record to a key in the desktop's keyboard settings.");
+    if (!stopBound)
+        return QStringLiteral("The desktop did not bind Ctrl+Alt+S (stop recording). To stop recording from any "
+                              "window, bind the command tonvale --stop to a key in the desktop's keyboard settings.");
+    return {};
+}
+
 void PortalShortcuts::bind()
 {
     m_bus.connect(QString::fromLatin1(serviceName), QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName),
         QStringLiteral("Activated"), this, SLOT(activated(QDBusMessage)));
     const QString token = nextToken();
     const QVariantMap options { { QStringLiteral("handle_token"), token },
-        { QStringLiteral("session_handle_token"), QStringLiteral("tonvale_session%1").arg(m_tokens) } };
+        { QStringLiteral("session_handle_token"), sessionToken() },
+        { QStringLiteral("shortcuts"), QVariant::fromValue(recordingShortcuts()) } };
     request(QStringLiteral("CreateSession"), { options }, token, SLOT(sessionCreated(uint, QVariantMap)));
+}
+
+void PortalShortcuts::noteBound(const QVariantMap& results)
+{
+    const QVariant listed = results.value(QStringLiteral("shortcuts"));
+    if (!listed.isValid())
+        return;
+    for (const PortalShortcut& shortcut : qdbus_cast<QList<PortalShortcut>>(listed))
+        if (!m_boundIds.contains(shortcut.id) && (shortcut.id == recordShortcut || shortcut.id == stopShortcut))
+            m_boundIds << shortcut.id;
+}
+
+bool PortalShortcuts::allBound() const
+{
+    return m_boundIds.contains(recordShortcut) && m_boundIds.contains(stopShortcut);
 }
 
 void PortalShortcuts::sessionCreated(uint response, const QVariantMap& results)
@@ -140,29 +198,47 @@ void PortalShortcuts::sessionCreated(uint response, const QVariantMap& results)
         fail(QStringLiteral("The desktop portal made no shortcut session (response %1).").arg(response));
         return;
     }
-    const QList<PortalShortcut> shortcuts {
-        { recordShortcut,
-            { { QStringLiteral("description"), QStringLiteral("Start recording") },
-                { QStringLiteral("preferred_trigger"), QStringLiteral("CTRL+ALT+r") } } },
-        { stopShortcut,
-            { { QStringLiteral("description"), QStringLiteral("Stop recording") },
-                { QStringLiteral("preferred_trigger"), QStringLiteral("CTRL+ALT+s") } } },
-    };
+    noteBound(results);
     const QString token = nextToken();
     request(QStringLiteral("BindShortcuts"),
-        { QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(shortcuts), QString(),
+        { QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(recordingShortcuts()), QString(),
             QVariantMap { { QStringLiteral("handle_token"), token } } },
         token, SLOT(shortcutsBound(uint, QVariantMap)));
 }
 
-void PortalShortcuts::shortcutsBound(uint response, const QVariantMap&)
+void PortalShortcuts::shortcutsBound(uint response, const QVariantMap& results)
 {
     stopListening();
     if (response != 0) {
         fail(QStringLiteral("The desktop portal did not bind the recording shortcuts (response %1).").arg(response));
         return;
     }
-    m_bound = true;
+    noteBound(results);
+    if (allBound()) {
+        finish();
+        return;
+    }
+    // A backend that took the list from CreateSession may answer BindShortcuts with none.
+    const QString token = nextToken();
+    request(QStringLiteral("ListShortcuts"),
+        { QVariant::fromValue(QDBusObjectPath(m_session)), QVariantMap { { QStringLiteral("handle_token"), token } } },
+        token, SLOT(shortcutsListed(uint, QVariantMap)));
+}
+
+void PortalShortcuts::shortcutsListed(uint response, const QVariantMap& results)
+{
+    stopListening();
+    if (response == 0)
+        noteBound(results);
+    finish();
+}
+
+void PortalShortcuts::finish()
+{
+    m_bound = !m_boundIds.isEmpty();
+    const QString text = unboundText(m_boundIds.contains(recordShortcut), m_boundIds.contains(stopShortcut));
+    if (!text.isEmpty() && unbound)
+        unbound(text);
 }
 
 void PortalShortcuts::activated(const QDBusMessage& signal)
@@ -173,7 +249,7 @@ void PortalShortcuts::activated(const QDBusMessage& signal)
         return;
     const QString session = pathText(arguments[0]);
     const QString shortcut = arguments[1].toString();
-    if (!m_bound || session != m_session || !m_press)
+    if (!m_bound || session != m_session || !m_press || !m_boundIds.contains(shortcut))
         return;
     if (shortcut == recordShortcut)
         m_press(HotKeys::recordId);

@@ -11,11 +11,7 @@ namespace {
 
     constexpr int callTimeoutMs = 5000;
 
-    QDBusMessage methodCall(const QString& method)
-    {
-        return QDBusMessage::createMethodCall(QString::fromLatin1(RemoteControl::serviceName),
-            QString::fromLatin1(RemoteControl::objectPath), QString::fromLatin1(RemoteControl::interfaceName), method);
-    }
+    constexpr int probeTimeoutMs = 2000;
 
 } // namespace
 
@@ -32,9 +28,39 @@ bool RemoteClient::instanceRunning() const
     return owned.isValid() && owned.value();
 }
 
+QDBusMessage RemoteClient::callOn(const QString& destination, const QString& method) const
+{
+    const QDBusMessage call = QDBusMessage::createMethodCall(destination,
+        QString::fromLatin1(RemoteControl::objectPath), QString::fromLatin1(RemoteControl::interfaceName), method);
+    return m_bus.call(call, QDBus::Block, callTimeoutMs);
+}
+
+QString RemoteClient::target() const
+{
+    const QString name = QString::fromLatin1(RemoteControl::serviceName);
+    const QDBusMessage owners = m_bus.call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListQueuedOwners"))
+        << name);
+    const QStringList queue = owners.type() == QDBusMessage::ReplyMessage && !owners.arguments().isEmpty()
+        ? owners.arguments().constFirst().toStringList()
+        : QStringList();
+    if (queue.size() < 2)
+        return queue.value(0, name);
+    for (const QString& instance : queue) {
+        QDBusMessage status = QDBusMessage::createMethodCall(instance, QString::fromLatin1(RemoteControl::objectPath),
+            QString::fromLatin1(RemoteControl::interfaceName), QStringLiteral("Status"));
+        const QDBusMessage reply = m_bus.call(status, QDBus::Block, probeTimeoutMs);
+        if (reply.type() == QDBusMessage::ReplyMessage
+            && reply.arguments().value(0).toString() == QLatin1String("recording"))
+            return instance;
+    }
+    return queue.constFirst();
+}
+
 std::expected<void, QString> RemoteClient::call(const QString& method) const
 {
-    const QDBusMessage reply = m_bus.call(methodCall(method), QDBus::Block, callTimeoutMs);
+    const QDBusMessage reply = callOn(target(), method);
     if (reply.type() == QDBusMessage::ErrorMessage)
         return std::unexpected(reply.errorMessage());
     return {};
@@ -42,7 +68,7 @@ std::expected<void, QString> RemoteClient::call(const QString& method) const
 
 std::expected<RemoteStatus, QString> RemoteClient::status() const
 {
-    const QDBusMessage reply = m_bus.call(methodCall(QStringLiteral("Status")), QDBus::Block, callTimeoutMs);
+    const QDBusMessage reply = callOn(target(), QStringLiteral("Status"));
     if (reply.type() == QDBusMessage::ErrorMessage)
         return std::unexpected(reply.errorMessage());
     const QList<QVariant> values = reply.arguments();

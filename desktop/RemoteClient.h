@@ -1,8 +1,11 @@
 // The other side of the remote control: a short-lived process (tonvale --record, --stop, --toggle,
-// --status) that finds the running instance on the session bus and calls it.
+// --status) that finds the running instance on the session bus and calls it. Where several
+// instances run (one owns the name, the others queue for it), the calls go to the one that records,
+// so that --record never starts a second recording beside it; otherwise to the name's owner.
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QString>
 #include <cstdint>
 #include <expected>
@@ -25,6 +28,10 @@ public:
     std::expected<RemoteStatus, QString> status() const;
 
 private:
+    // The unique bus name of the instance that records, else the owner's; empty without one.
+    QString target() const;
+    QDBusMessage callOn(const QString& destination, const QString& method) const;
+
     QDBusConnection m_bus;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QTimer>
+#include <utility>
 
 namespace tonvale {
 
@@ -20,12 +21,21 @@ bool RemoteControl::publish(QDBusConnection bus)
         return false;
     if (!bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportScriptableSlots))
         return false;
+    // A queued instance keeps its object exported: the bus hands it the name, and with it the
+    // calls, when the owner's connection closes.
     const auto reply = bus.interface()->registerService(QString::fromLatin1(serviceName),
-        QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
-    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
+        QDBusConnectionInterface::QueueService, QDBusConnectionInterface::AllowReplacement);
+    if (reply.isValid())
         return true;
     bus.unregisterObject(QString::fromLatin1(objectPath));
     return false;
+}
+
+void RemoteControl::acceptPresses()
+{
+    m_accepting = true;
+    for (auto held = std::exchange(m_held, {}); auto& press : held)
+        pressLater(std::move(press));
 }
 
 QString RemoteControl::stateText() const
@@ -41,24 +51,28 @@ std::int32_t RemoteControl::elapsedSeconds() const
     return start.isValid() ? std::max(0, tv::forms::DateDiff(start, tv::forms::Now())) : 0;
 }
 
-void RemoteControl::pressLater(std::uint8_t identifier)
+void RemoteControl::pressLater(std::function<void()> press)
 {
-    QTimer::singleShot(0, this, [this, identifier] { m_hotKeys.HotkeyDispatch(identifier); });
+    if (!m_accepting)
+        m_held.push_back(std::move(press));
+    else
+        QTimer::singleShot(0, this, std::move(press));
 }
 
 void RemoteControl::Record()
 {
-    pressLater(HotKeys::recordId);
+    pressLater([this] { m_hotKeys.HotkeyDispatch(HotKeys::recordId); });
 }
 
 void RemoteControl::Stop()
 {
-    pressLater(HotKeys::stopId);
+    pressLater([this] { m_hotKeys.HotkeyDispatch(HotKeys::stopId); });
 }
 
 void RemoteControl::Toggle()
 {
-    QTimer::singleShot(0, this, [this] {
+    // The state is read when the press runs, after any held press before it.
+    pressLater([this] {
         m_hotKeys.HotkeyDispatch(
             m_state.iRecordState == RecordingState::Recording ? HotKeys::stopId : HotKeys::recordId);
     });

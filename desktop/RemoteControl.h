@@ -1,7 +1,8 @@
 // The running instance's remote control on the session bus: service and interface
 // io.github.tonvale.Recorder at /io/github/tonvale/Recorder. Record and Stop press the same hidden
 // commands as the global hot keys; Toggle picks one by the recording state; Status tells the state
-// ("idle" or "recording") and the elapsed seconds. Only the first instance owns the name.
+// ("idle" or "recording") and the elapsed seconds. The name is taken before anything modal can show;
+// later instances queue for it and the next one takes it over when its owner ends.
 #pragma once
 
 #include "recorder/AppModule.h"
@@ -12,6 +13,8 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace tonvale {
 
@@ -26,9 +29,12 @@ public:
 
     RemoteControl(const RecordingState& state, AppModule& module, HotKeys& hotKeys);
 
-    // Exports the object and asks for the name without queueing; false when there is no bus or
-    // another instance holds the name.
+    // Exports the object and asks for the name, queueing behind an instance that holds it; false
+    // when there is no bus.
     bool publish(QDBusConnection bus);
+    // Record, Stop and Toggle calls that come before this are answered at once and pressed here,
+    // in their order: until the window is loaded and shown, a start-up box may be open.
+    void acceptPresses();
 
     // "recording" while a manual or scheduled recording runs, else "idle".
     QString stateText() const;
@@ -44,11 +50,13 @@ public Q_SLOTS:
 private:
     // The press runs after the reply has gone: a stop opens the modal save dialog, and the caller
     // must not wait for the user.
-    void pressLater(std::uint8_t identifier);
+    void pressLater(std::function<void()> press);
 
     const RecordingState& m_state;
     AppModule& m_module;
     HotKeys& m_hotKeys;
+    bool m_accepting = false;
+    std::vector<std::function<void()>> m_held;
 };
 
 } // namespace tonvale

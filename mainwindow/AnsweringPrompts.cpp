@@ -2,12 +2,32 @@
 
 #include "forms/MsgBox.h"
 
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+
 namespace tonvale {
 
-AnsweringPrompts::AnsweringPrompts(QString fileDialogAnswer, std::function<void(const QString&)> report)
+AnsweringPrompts::AnsweringPrompts(
+    QString fileDialogAnswer, std::function<void(const QString&)> report, QString releaseFile)
     : m_fileDialogAnswer(std::move(fileDialogAnswer))
+    , m_releaseFile(std::move(releaseFile))
     , m_report(std::move(report))
 {
+}
+
+void AnsweringPrompts::holdUntilReleased() const
+{
+    if (m_releaseFile.isEmpty())
+        return;
+    QEventLoop loop;
+    QFileSystemWatcher watcher({ QFileInfo(m_releaseFile).absolutePath() });
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, [&] {
+        if (QFileInfo::exists(m_releaseFile))
+            loop.quit();
+    });
+    if (!QFileInfo::exists(m_releaseFile))
+        loop.exec();
 }
 
 std::int16_t AnsweringPrompts::msgBox(const tv::forms::MessageBoxRequest& request)
@@ -19,6 +39,7 @@ std::int16_t AnsweringPrompts::msgBox(const tv::forms::MessageBoxRequest& reques
                      .arg(request.title)
                      .arg(request.style)
                      .arg(QString(request.prompt).replace(u'\n', QStringLiteral("\\n"))));
+    holdUntilReleased();
     switch (request.style & 0xF) {
     case tv::forms::vbYesNo:
     case tv::forms::vbYesNoCancel:

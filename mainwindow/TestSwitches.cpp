@@ -53,7 +53,8 @@ void TestSwitches::prepare()
     if (qEnvironmentVariableIsSet("TONVALE_SAVE_AS")) {
         const QString answer = qEnvironmentVariable("TONVALE_SAVE_AS");
         m_prompts = std::make_unique<AnsweringPrompts>(
-            answer == QLatin1String("cancel") ? QString() : answer, [this](const QString& line) { report(line); });
+            answer == QLatin1String("cancel") ? QString() : answer, [this](const QString& line) { report(line); },
+            qEnvironmentVariable("TONVALE_HOLD_BOXES_UNTIL"));
         tv::forms::PromptService::setCurrent(m_prompts.get());
     }
 }

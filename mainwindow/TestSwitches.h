@@ -4,6 +4,8 @@
 //                             instead of ALSA.
 //   TONVALE_SAVE_AS=<path>    message boxes answer with their first button and every file dialog
 //                             answers <path>; the value "cancel" cancels every dialog.
+//   TONVALE_HOLD_BOXES_UNTIL=<path>  with TONVALE_SAVE_AS, each message box stays up until <path>
+//                             exists.
 //   TONVALE_STATE_FILE=<path> appends one line per event: "window <X window id>" once shown,
 //                             "iRecordState <n>" (after "started <ms since the epoch>" when it
 //                             becomes 2), "Label1 <caption>" and "Label6 <caption>" on every change,

@@ -43,9 +43,13 @@ QString HotKeys::registrationFailureText(bool recordRegistered, bool stopRegiste
 void HotKeys::registerHotKeys(tv::sys::HWND mainWindow)
 {
     if (!keysFromPortal) {
-        m_module.gbHotkeyRecord = tv::sys::RegisterHotKey(mainWindow, recordId, ctrlAlt, virtualKeyR) ? True : False;
-        m_module.gbHotkeyStop = tv::sys::RegisterHotKey(mainWindow, stopId, ctrlAlt, virtualKeyS) ? True : False;
-        QString message = registrationFailureText(m_module.gbHotkeyRecord == True, m_module.gbHotkeyStop == True);
+        QString message;
+        if (x11Keys) {
+            m_module.gbHotkeyRecord
+                = tv::sys::RegisterHotKey(mainWindow, recordId, ctrlAlt, virtualKeyR) ? True : False;
+            m_module.gbHotkeyStop = tv::sys::RegisterHotKey(mainWindow, stopId, ctrlAlt, virtualKeyS) ? True : False;
+            message = registrationFailureText(m_module.gbHotkeyRecord == True, m_module.gbHotkeyStop == True);
+        }
         if (!startupNote.isEmpty())
             message = message.isEmpty() ? startupNote : message + QStringLiteral("\n\n") + startupNote;
         if (!message.isEmpty())

@@ -40,8 +40,10 @@ public:
     void HotkeyDispatch(std::uint8_t identifier);
 
     // Set before registration. When the desktop's shortcut portal carries the two keys, nothing is
-    // grabbed and nothing reported; a start-up note follows any failure text in the same box.
+    // grabbed and nothing reported; a start-up note follows any failure text in the same box. A
+    // window with no X server (native Wayland) grabs nothing and shows the note alone.
     bool keysFromPortal = false;
+    bool x11Keys = true;
     QString startupNote;
 
     // The message for the registration results, empty when both succeeded.

@@ -1,5 +1,6 @@
 // Desktop notifications against python3-dbusmock's notification server on a private session bus:
-// nothing is set up without a server; with one the recorder's notices and the MP3 encoder's
+// nothing is set up without a server, a server that starts later is used and one that ends is
+// left; with one the recorder's notices and the MP3 encoder's
 // outcome (ready with name and size, or failed with lame's exit status and last error line) are
 // sent, and the conversion never waits for the encoder. Stand-in encoders are shell scripts.
 #include "SessionPieces.h"
@@ -133,6 +134,23 @@ TEST_F(Notifications, TheRecorderNoticeReachesTheServer)
     ASSERT_TRUE(processUntil([&] { return !notices().isEmpty(); })) << log().toStdString();
     EXPECT_EQ(notices().first().toStdString(),
         "\"Tonvale\" 0 \"tonvale\" \"Recording saved\" \"/home/u/AutoRec.wav\" [] {\"desktop-entry\": \"tonvale\"} -1");
+}
+
+TEST_F(Notifications, AServerThatStartsLaterIsUsedAndOneThatEndsIsLeft)
+{
+    SessionPieces pieces(client);
+    pieces.session.beforeLoad();
+    pieces.session.afterShow(false);
+    ASSERT_FALSE(bool(pieces.module.notify));
+
+    startServer();
+    ASSERT_TRUE(processUntil([&] { return bool(pieces.module.notify); }));
+    pieces.module.notify(QStringLiteral("Recording saved"), QStringLiteral("later.wav"));
+    ASSERT_TRUE(processUntil([&] { return !notices().isEmpty(); })) << log().toStdString();
+    EXPECT_TRUE(notices().first().contains(QStringLiteral("\"later.wav\"")));
+
+    stop(server);
+    EXPECT_TRUE(processUntil([&] { return !pieces.module.notify; }));
 }
 
 struct EncoderCase {
