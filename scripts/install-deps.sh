@@ -12,7 +12,7 @@ PACKAGES=(
   # A private PipeWire server for tests; its ALSA plugin is unpacked by scripts/services.sh, never
   # installed (on Debian 12 pipewire-alsa removes pulseaudio).
   pipewire-bin wireplumber dbus-daemon
-  lame sox
+  lame sox ffmpeg
   lintian appstream python3
   python3-dbusmock
   fonts-dejavu-core tzdata

@@ -2,6 +2,7 @@
 #include "FileSave.h"
 
 #include "FreshName.h"
+#include "PlainWavHeader.h"
 #include "SaveInterruption.h"
 
 #include <cerrno>
@@ -152,8 +153,8 @@ Error FileSave::put(const fs::path& source, const fs::path& requested, std::stri
     // Refused before a long copy is made for nothing.
     if (const long longest = ::fpathconf(folder.get(), _PC_NAME_MAX); longest > 0 && name.size() > std::size_t(longest))
         return failed(reason, describe(ENAMETOOLONG));
-    Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0 || ::fsync(in.get()) != 0)
+    Descriptor in(::open(source.c_str(), O_RDWR | O_CLOEXEC));
+    if (in.get() < 0 || PlainWavHeader::apply(in.get()) == PlainWavHeader::Outcome::Failed || ::fsync(in.get()) != 0)
         return failed(reason, describe(errno));
 
     if (method == Method::LinkOrCopy) {

@@ -1,7 +1,8 @@
 // Putting a finished recording file at the path the user chose. The target is either left as it
 // was or replaced whole by one rename: a hard link when both are on one file system, else a copy
 // into an unnamed file in the target's folder (it vanishes on any exit, even SIGKILL) that gets a
-// short temporary name just before the rename, so a name of any allowed length can be saved.
+// short temporary name just before the rename, so a name of any allowed length can be saved. A WAV
+// source gets its plain header (PlainWavHeader) before it is linked or copied.
 #pragma once
 
 #include "MciError.h"

@@ -1,6 +1,7 @@
 // A WAV file being written, 16-bit PCM. It is RF64 while it grows, so it stays valid past
-// 4 GiB, and comes out as a plain WAV when it stays smaller; its header is rewritten after every
-// write, so the file on disk is readable at any moment, also after a crash.
+// 4 GiB, and comes out as a RIFF WAVE when it stays smaller (the save then gives it the plain
+// header); its header is rewritten after every write, so the file on disk is readable at any
+// moment, also after a crash.
 #pragma once
 
 #include "AudioBackend.h"

@@ -71,8 +71,8 @@ namespace {
         WavContents wav = readWav(target);
         EXPECT_EQ(wav.rate, 44100);
         EXPECT_EQ(wav.channels, 2);
-        // Under 4 GiB the growing RF64 file comes out as a RIFF WAVE (extensible format chunk).
-        EXPECT_EQ(wav.format, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16);
+        // Under 4 GiB the saved file has the plain PCM header (format tag 1).
+        EXPECT_EQ(wav.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         EXPECT_EQ(wav.frames(), 66150);
         EXPECT_GT(toneShare(wav, 440), 0.9);
         EXPECT_LT(toneShare(wav, 1000), 0.01);
