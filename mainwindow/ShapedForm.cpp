@@ -55,6 +55,8 @@ ShapedForm::ShapedForm()
     , Timer3(this)
     , CommonDialog1(this)
     , CommonDialog2(this)
+    , LabelProgress(this)
+    , CommandCancel(this)
     , recording(state.cycle, state.replies, state.playback, state.buttons.iCutState, module,
           RecordingControls { PictureRecord, Label1, Label2, Label5, Label6, Timer1, Timer3, CommonDialog1 },
           [this] { return recordPanelFile(); })
@@ -101,7 +103,9 @@ void ShapedForm::applyStoredDesign()
     Label4.setBoundsTwips(150, 2280, 735, 255);
     Label5.setBoundsTwips(150, 1320, 855, 255);
     Label6.setBoundsTwips(150, 1560, 735, 495);
-    for (Label* label : { &Label1, &Label2, &Label3, &Label4, &Label5, &Label6 }) {
+    LabelProgress.setBoundsTwips(150, 2550, 2100, 255);
+    CommandCancel.setBoundsTwips(2265, 2505, 690, 330);
+    for (Label* label : { &Label1, &Label2, &Label3, &Label4, &Label5, &Label6, &LabelProgress }) {
         label->setBackStyle(0);
         label->setForeColor(RGB(48, 56, 64));
     }
@@ -135,6 +139,7 @@ void ShapedForm::wireEvents()
     recording.setGlassCutNormalPainter([this] { skinButtons.paintGlassCutNormal(); });
     playback.setGlassPlayNormalPainter([this] { skinButtons.paintGlassPlayNormal(); });
     mp3Conversion.setGlassWavNormalPainter([this] { skinButtons.paintGlassWavNormal(); });
+    mp3Conversion.setProgress(&workProgress);
 }
 
 QString ShapedForm::recordPanelFile()

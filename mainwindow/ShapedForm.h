@@ -14,6 +14,7 @@
 #include "recorder/AppModule.h"
 #include "recorder/HotKeys.h"
 #include "recorder/RecordingCycle.h"
+#include "recorder/WorkProgress.h"
 #include "schedule/AutoRecordTriggers.h"
 #include "schedule/Form2.h"
 #include "schedule/ScheduleHost.h"
@@ -83,6 +84,10 @@ public:
     tv::forms::Timer Timer3;
     tv::forms::CommonDialog CommonDialog1;
     tv::forms::CommonDialog CommonDialog2;
+    // Our own: the progress of a save or conversion running behind the window, and its cancel.
+    tv::forms::Label LabelProgress;
+    tv::forms::CommandButton CommandCancel;
+    WorkProgress workProgress { LabelProgress, CommandCancel };
     tv::gdi::HRGN hFormRgn { 0 };
     GlassPaneButton GlassCut { QStringLiteral("GlassCut") };
     GlassPaneButton GlassPlay { QStringLiteral("GlassPlay") };

@@ -2,11 +2,13 @@
 
 #include "recorder/AppModule.h"
 #include "recorder/PressState.h"
+#include "recorder/WorkProgress.h"
 
 #include "forms/App.h"
 #include "forms/CommonDialog.h"
 #include "forms/Files.h"
 #include "forms/MsgBox.h"
+#include "mci/WavReader.h"
 #include "system/Process.h"
 
 #include <QFile>
@@ -63,6 +65,30 @@ QString Mp3Conversion::lastLine(const QByteArray& errorOutput)
     return {};
 }
 
+int Mp3Conversion::lastPercent(const QByteArray& errorOutput)
+{
+    static const QRegularExpression percent(QStringLiteral("\\(\\s*(\\d{1,3})%\\)"));
+    int last = -1;
+    for (const auto& match : percent.globalMatch(QString::fromLatin1(errorOutput)))
+        last = match.captured(1).toInt();
+    return last;
+}
+
+QString Mp3Conversion::inputProblem(const QString& wavFile)
+{
+    const auto reader = tv::mci::WavReader::open(QFile::encodeName(wavFile).toStdString());
+    if (reader)
+        return {};
+    if (reader.error() == tv::mci::Error::InvalidFile)
+        return QStringLiteral("%1 is not a WAV file").arg(wavFile);
+    return QStringLiteral("%1 cannot be read").arg(wavFile);
+}
+
+void Mp3Conversion::setProgress(WorkProgress* progress)
+{
+    m_progress = progress;
+}
+
 void Mp3Conversion::startEncoder(const QString& encoder, const QString& wavFile, const QString& mp3File)
 {
     auto* process = new QProcess(&m_encoders);
@@ -70,16 +96,33 @@ void Mp3Conversion::startEncoder(const QString& encoder, const QString& wavFile,
     process->setArguments({ wavFile, mp3File });
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
+    auto cancelled = std::make_shared<bool>(false);
+    WorkProgress::Token token = 0;
+    if (m_progress)
+        token = m_progress->begin(
+            QStringLiteral("Converting %1 to MP3").arg(QFileInfo(wavFile).fileName()), [process, cancelled] {
+                *cancelled = true;
+                process->kill();
+            });
     // Progress lines can run to megabytes; only the tail tells why it failed.
     auto errorTail = std::make_shared<QByteArray>();
-    QObject::connect(process, &QProcess::readyReadStandardError, process, [process, errorTail] {
+    QObject::connect(process, &QProcess::readyReadStandardError, process, [this, process, errorTail, token] {
         errorTail->append(process->readAllStandardError());
         if (errorTail->size() > 8192)
             errorTail->remove(0, errorTail->size() - 4096);
+        if (const int percent = lastPercent(errorTail->right(512)); percent >= 0 && m_progress)
+            m_progress->update(token, percent);
     });
     QObject::connect(process, &QProcess::finished, process,
-        [this, process, errorTail, mp3File](int exitCode, QProcess::ExitStatus status) {
+        [this, process, errorTail, mp3File, token, cancelled](int exitCode, QProcess::ExitStatus status) {
             errorTail->append(process->readAllStandardError());
+            if (m_progress)
+                m_progress->end(token);
+            if (*cancelled) {
+                QFile::remove(mp3File);
+                process->deleteLater();
+                return;
+            }
             const bool crashed = status == QProcess::CrashExit;
             if (m_notify) {
                 if (!crashed && exitCode == 0 && QFileInfo(mp3File).isFile())
@@ -90,9 +133,11 @@ void Mp3Conversion::startEncoder(const QString& encoder, const QString& wavFile,
             }
             process->deleteLater();
         });
-    QObject::connect(process, &QProcess::errorOccurred, process, [this, process](QProcess::ProcessError error) {
+    QObject::connect(process, &QProcess::errorOccurred, process, [this, process, token](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
+        if (m_progress)
+            m_progress->end(token);
         if (m_notify)
             m_notify(QStringLiteral("MP3 conversion failed"),
                 QStringLiteral("lame could not be started: ") + process->errorString());
@@ -134,6 +179,11 @@ void Mp3Conversion::GlassWav_MouseUp(std::int16_t, std::int16_t, float, float)
     m_state.sWavFile = m_dialog.FileName();
     if (!tv::forms::FileExists(m_state.sWavFile))
         return;
+    // Refused before anything is deleted or written.
+    if (const QString problem = inputProblem(m_state.sWavFile); !problem.isEmpty()) {
+        tv::forms::MsgBox(problem, tv::forms::vbExclamation, messageTitle);
+        return;
+    }
     m_state.sMp3File = m_state.sWavFile + QStringLiteral(".mp3");
     if (tv::forms::FileExists(m_state.sMp3File))
         (void)tv::forms::Kill(m_state.sMp3File);

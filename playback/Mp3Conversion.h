@@ -1,8 +1,10 @@
 // Converting a chosen WAV file to MP3 by starting the lame encoder on it: the open dialog
-// "Convert Wav File", the old output deleted first, the encoder found beside the program or on
-// PATH and started without a shell or terminal as `lame WAV MP3`, so that it writes the very file
-// that was cleared. The handler returns at once; the event loop watches each encoder and tells
-// the desktop when its MP3 is ready or why it failed.
+// "Convert Wav File", the file opened as sound first (lame takes anything else for raw samples),
+// the old output deleted, the encoder found beside the program or on PATH and started without a
+// shell or terminal as `lame WAV MP3`, so that it writes the very file that was cleared. The
+// handler returns at once; the event loop watches each encoder, shows the percentages it prints
+// on the progress line (whose button stops it and removes its partial MP3), and tells the desktop
+// when its MP3 is ready or why it failed.
 #pragma once
 
 #include "playback/Mp3ConversionState.h"
@@ -21,6 +23,8 @@ class CommonDialog;
 
 namespace tonvale {
 
+class WorkProgress;
+
 class Mp3Conversion {
 public:
     // iWavState is GlassWav's press state.
@@ -34,6 +38,9 @@ public:
     using Notify = std::function<void(const QString& summary, const QString& body)>;
     // Told of each finished conversion; empty (nothing told) unless a notification service is used.
     void setNotify(Notify notify);
+
+    // Where a running conversion shows how far it has got; none until set.
+    void setProgress(WorkProgress* progress);
 
     // Paints GlassWav's normal picture; does nothing until the skin buttons exist.
     void setGlassWavNormalPainter(std::function<void()> paint);
@@ -55,6 +62,10 @@ public:
     static QString failureBody(int exitStatus, bool crashed, const QString& lastErrorLine);
     // The last non-empty line of an encoder's standard error (progress lines end in "\r").
     static QString lastLine(const QByteArray& errorOutput);
+    // The last percentage lame printed in `errorOutput` ("  200/2298   ( 9%)|..."), -1 for none.
+    static int lastPercent(const QByteArray& errorOutput);
+    // Why `wavFile` cannot be converted ("take.wav is not a WAV file"), empty when it can.
+    static QString inputProblem(const QString& wavFile);
 
 private:
     void startEncoder(const QString& encoder, const QString& wavFile, const QString& mp3File);
@@ -65,6 +76,7 @@ private:
     std::function<tv::sys::HWND()> m_mainWindow;
     std::function<void()> m_paintGlassWavNormal;
     Notify m_notify;
+    WorkProgress* m_progress = nullptr;
     // Parent of the running encoders' QProcess objects.
     QObject m_encoders;
 };

@@ -6,7 +6,10 @@
 #include "forms/Files.h"
 #include "forms/Format.h"
 #include "forms/Label.h"
+#include "forms/MsgBox.h"
 #include "mci/Mci.h"
+#include "mci/MciError.h"
+#include "recorder/AppModule.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -82,6 +85,20 @@ QString Playback::sizeCaption(double bytes)
     return tv::forms::Format(bytes / 1024, QStringLiteral("#.0")) + QStringLiteral(" KB");
 }
 
+QString Playback::unplayableReason(std::uint32_t error)
+{
+    switch (static_cast<tv::mci::Error>(error)) {
+    case tv::mci::Error::InvalidFile:
+        return QStringLiteral("it is not a sound file this program can read.");
+    case tv::mci::Error::FileRead:
+        return QStringLiteral("it cannot be read.");
+    case tv::mci::Error::FileNotFound:
+        return QStringLiteral("it is no longer there.");
+    default:
+        return commandErrorText(error);
+    }
+}
+
 QString Playback::lastRecording() const
 {
     if (m_module.gbAutoRecLast == True)
@@ -104,7 +121,16 @@ void Playback::GlassPlay_MouseUp(std::int16_t, std::int16_t, float, float)
     if (file.isEmpty() || !isQuotable(file))
         return;
 
-    sendPlaybackCommand(m_replies, "open " + quotedPath(file) + " type waveaudio alias voice1");
+    const std::uint32_t opened
+        = sendPlaybackCommand(m_replies, "open " + quotedPath(file) + " type waveaudio alias voice1");
+    // A nested release finds the alias in use and measures the playback already open.
+    if (opened != 0 && opened != tv::mci::MCIERR_DUPLICATE_ALIAS) {
+        m_label1.setCaption(QString());
+        m_label2.setCaption(QString());
+        tv::forms::MsgBox(QStringLiteral("%1 cannot be played: %2").arg(file, unplayableReason(opened)),
+            tv::forms::vbExclamation, messageTitle);
+        return;
+    }
     sendPlaybackCommand(m_replies, "set voice1 time format ms");
     const QString milliseconds = sendQuery("status voice1 length", lengthReplySize);
     m_label1.setLeft(10);

@@ -1,6 +1,7 @@
 // Playing the most recently saved recording through the alias voice1: its length and size go to
 // Label1 and Label2, then the handler waits, with the message loop running, until the mode query
-// stops answering "playing". Also the mode query itself and the two hidden stop commands that
+// stops answering "playing"; a file that cannot be opened is told with the reason instead. Also
+// the mode query itself and the two hidden stop commands that
 // the record panel presses before it deletes the automatic-recording file.
 #pragma once
 
@@ -45,6 +46,8 @@ public:
     static QString lengthCaption(double milliseconds);
     // "19.5 KB" for 20000 bytes, "1.0 KB" for 1024.
     static QString sizeCaption(double bytes);
+    // The end of "take.wav cannot be played: ..." for the error number of a failed open.
+    static QString unplayableReason(std::uint32_t error);
 
 private:
     QString lastRecording() const;

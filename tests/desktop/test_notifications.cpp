@@ -6,6 +6,7 @@
 #include "SessionPieces.h"
 
 #include "forms/App.h"
+#include "support/WavFiles.h"
 
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -96,7 +97,8 @@ protected:
     QString convert(SessionPieces& pieces, const QString& name)
     {
         const QString wav = QDir(folder.path()).filePath(name);
-        writeFile(wav, "RIFF");
+        // The button refuses anything that does not open as a WAV file.
+        writeFile(wav, tonvale::test::pcmWav(8000, 1, 16, QByteArray(1600, 0)));
         pieces.prompts.answerFileDialog(wav);
         pieces.buttons.iWavState = tonvale::Pressed;
         pieces.mp3Conversion.GlassWav_MouseUp(1, 0, 0, 0);

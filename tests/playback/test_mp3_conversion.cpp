@@ -1,25 +1,33 @@
-// Converting a WAV file to MP3: the open dialog and its cancel, the old output cleared first, the
-// encoder looked up beside the program and then on PATH, the message when there is none, and the
-// encoder started with the WAV path and the cleared MP3 name as its two arguments (a stand-in
-// encoder that writes down its arguments, and the real lame).
+// Converting a WAV file to MP3: the open dialog and its cancel, every kind of input that is not a
+// WAV file refused before anything is written, the old output cleared first, the encoder looked
+// up beside the program and then on PATH, the message when there is none, the encoder started
+// with the WAV path and the cleared MP3 name as its two arguments (a stand-in encoder that writes
+// down its arguments, and the real lame), and lame's progress shown until it is cancelled.
 #include "playback/Mp3Conversion.h"
 #include "recorder/SkinButtonStates.h"
+#include "recorder/WorkProgress.h"
 
 #include "support/WavFiles.h"
 
 #include "forms/App.h"
+#include "forms/CommandButton.h"
 #include "forms/CommonDialog.h"
+#include "forms/Label.h"
 #include "forms/MsgBox.h"
 #include "forms/ScriptedPrompts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 using tonvale::Mp3Conversion;
 
@@ -113,6 +121,169 @@ protected:
 };
 
 } // namespace
+
+// Runs events until `done` holds; false when it did not within a minute.
+bool runEventsUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 60000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+    }
+    return true;
+}
+
+QByteArray chunk(const char* id, const QByteArray& body)
+{
+    QByteArray bytes(id, 4);
+    const auto size = quint32(body.size());
+    for (int i = 0; i < 4; ++i)
+        bytes.append(char(size >> (8 * i)));
+    return bytes + body;
+}
+
+// A "fmt " chunk of plain PCM with the given tag, channels and rate.
+QByteArray format(quint16 tag, quint16 channels, quint32 rate)
+{
+    QByteArray body;
+    const auto put = [&body](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            body.append(char(value >> (8 * i)));
+    };
+    put(tag, 2);
+    put(channels, 2);
+    put(rate, 4);
+    put(rate * channels * 2, 4);
+    put(channels * 2, 2);
+    put(16, 2);
+    return chunk("fmt ", body);
+}
+
+QByteArray riff(const QByteArray& chunks, const char* kind = "WAVE")
+{
+    QByteArray body(kind, 4);
+    return chunk("RIFF", body + chunks);
+}
+
+// The bytes of a sound file of another kind, made by libsndfile.
+QByteArray otherSoundFile(int kind)
+{
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("sound"));
+    tonvale::test::writeWav(file.toStdString(), 44100, 1, kind, tonvale::test::sine(440, 44100, 1, 4410));
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+struct BadInput {
+    const char* name;
+    std::function<QByteArray()> bytes;
+};
+
+const BadInput badInputs[] = {
+    { "empty", [] { return QByteArray(); } },
+    { "text", [] { return QByteArray("Shopping list: milk, bread, a new microphone.\n").repeated(40); } },
+    { "random_bytes",
+        [] {
+            QByteArray bytes;
+            for (int i = 0; i < 4096; ++i)
+                bytes.append(char((i * 7919 + 13) % 251));
+            return bytes;
+        } },
+    { "cut_header", [] { return shortWav().left(30); } },
+    { "riff_but_not_wave", [] { return riff(chunk("data", QByteArray(400, 'x')), "AVI "); } },
+    { "no_format_chunk", [] { return riff(chunk("data", QByteArray(400, 0))); } },
+    { "no_data_chunk", [] { return riff(format(1, 1, 8000)); } },
+    { "no_channels", [] { return riff(format(1, 0, 8000) + chunk("data", QByteArray(400, 0))); } },
+    { "no_rate", [] { return riff(format(1, 1, 0) + chunk("data", QByteArray(400, 0))); } },
+    { "unknown_codec", [] { return riff(format(0x3412, 1, 8000) + chunk("data", QByteArray(400, 0))); } },
+    { "flac", [] { return otherSoundFile(SF_FORMAT_FLAC | SF_FORMAT_PCM_16); } },
+    { "ogg_vorbis", [] { return otherSoundFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS); } },
+    { "aiff", [] { return otherSoundFile(SF_FORMAT_AIFF | SF_FORMAT_PCM_16); } },
+    { "mp3", [] { return otherSoundFile(SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III); } },
+};
+
+class BadInputTest : public Mp3ConversionTest, public testing::WithParamInterface<BadInput> { };
+
+TEST_P(BadInputTest, IsRefusedAndNothingIsWritten)
+{
+    const QString notes = path(QStringLiteral("notes.wav"));
+    const QByteArray bytes = GetParam().bytes();
+    ASSERT_TRUE(bytes.isEmpty() == (QByteArray(GetParam().name) == "empty"));
+    writeFile(notes, bytes);
+    const QString oldMp3 = notes + QStringLiteral(".mp3");
+    writeFile(oldMp3, "old");
+    const QString record = installRecordingEncoder();
+    prompts.answerFileDialog(notes);
+
+    release();
+
+    ASSERT_EQ(prompts.messageBoxes.size(), 1u);
+    EXPECT_EQ(prompts.messageBoxes[0].prompt, notes + QStringLiteral(" is not a WAV file"));
+    EXPECT_EQ(prompts.messageBoxes[0].style, tv::forms::vbExclamation);
+    QFile old(oldMp3);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+    EXPECT_FALSE(QFileInfo::exists(record));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BadInputTest, testing::ValuesIn(badInputs), [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Mp3ConversionTest, ProgressOfALongConversionShowsAndCancelRemovesThePartialMp3)
+{
+    if (!QFileInfo(QStringLiteral("/usr/bin/lame")).isExecutable())
+        GTEST_SKIP() << "lame is not installed";
+    tv::forms::Label line { &host };
+    tv::forms::CommandButton cancel { &host };
+    tonvale::WorkProgress progress { line, cancel };
+    conversion.setProgress(&progress);
+    // Twenty minutes of 16-bit stereo at 44.1 kHz.
+    const QString take = path(QStringLiteral("my recordings/long take.wav"));
+    {
+        SF_INFO info {};
+        info.samplerate = 44100;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(QFile::encodeName(take).constData(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        const std::vector<std::int16_t> second = tonvale::test::sine(440, 44100, 2, 44100, 0.3);
+        for (int i = 0; i < 20 * 60; ++i)
+            sf_writef_short(file, second.data(), 44100);
+        sf_close(file);
+    }
+    prompts.answerFileDialog(take);
+
+    release();
+
+    const QString mp3 = take + QStringLiteral(".mp3");
+    EXPECT_FALSE(line.isHidden());
+    EXPECT_FALSE(cancel.isHidden());
+    const QRegularExpression shown(QStringLiteral("^Converting long take\\.wav to MP3: ([0-9]+)%$"));
+    ASSERT_TRUE(runEventsUntil([&] {
+        const auto match = shown.match(line.Caption());
+        return match.hasMatch() && match.captured(1).toInt() > 0 && QFileInfo(mp3).size() > 0;
+    })) << line.Caption().toStdString();
+
+    cancel.setValue(true);
+
+    ASSERT_TRUE(runEventsUntil([&] { return !progress.busy(); }));
+    EXPECT_FALSE(QFileInfo::exists(mp3));
+    EXPECT_TRUE(line.isHidden());
+    EXPECT_TRUE(cancel.isHidden());
+    EXPECT_TRUE(prompts.messageBoxes.empty());
+}
+
+TEST(Mp3Progress, ReadsTheLastPercentageLamePrinted)
+{
+    EXPECT_EQ(Mp3Conversion::lastPercent("     0/2298   ( 0%)|    0:00/    0:00|\r   200/2298   ( 9%)|  0:00/"), 9);
+    EXPECT_EQ(Mp3Conversion::lastPercent("  2298/2298   (100%)|    0:02/    0:02|"), 100);
+    EXPECT_EQ(Mp3Conversion::lastPercent("Encoding take.wav to take.wav.mp3\n"), -1);
+    EXPECT_EQ(Mp3Conversion::lastPercent("----00:57-----\n   kbps        MS  %     long switch short %"), -1);
+}
 
 TEST(Mp3EncoderPath, IsLookedForBesideTheProgramFirst)
 {

@@ -9,6 +9,7 @@
 
 #include "forms/Form.h"
 #include "forms/Label.h"
+#include "forms/ScriptedPrompts.h"
 #include "mci/Mci.h"
 #include "mci/SimulatedAudio.h"
 
@@ -173,21 +174,41 @@ TEST_F(PlaybackTest, PlaysTheAutomaticFileWhenTheLastSaveWasAutomatic)
         audio->commands().front(), "open \"" + module.gsAutoRecFile.toStdString() + "\" type waveaudio alias voice1");
 }
 
-TEST_F(PlaybackTest, AFileThatIsNotAWaveShowsZeroAndReturnsAtOnce)
+TEST_F(PlaybackTest, AFileThatCannotBePlayedIsToldWithTheReasonAndNothingPlays)
 {
-    state.sLastSaveFile = path(QStringLiteral("notes.wav"));
-    QFile text(state.sLastSaveFile);
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("just some text, not a sound\n");
-    text.close();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "notes.wav", "just some text, not a sound\n", "it is not a sound file this program can read." },
+        { "empty.wav", "", "it is not a sound file this program can read." },
+        { "cut.wav", tonvale::test::pcmWav(8000, 1, 8, QByteArray(800, char(128))).left(30),
+            "it is not a sound file this program can read." },
+    };
     clock.stop(); // no time passes: the handler must not wait for any
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.sLastSaveFile = path(QString::fromLatin1(c.name));
+        QFile file(state.sLastSaveFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        tv::forms::ScriptedPrompts prompts;
+        audio->clearCommandLog();
 
-    release();
+        release();
 
-    EXPECT_EQ(Label1.Caption(), QStringLiteral(".0 sec"));
-    EXPECT_EQ(Label2.Caption(), QStringLiteral(".0 KB"));
-    EXPECT_NE(audio->commandLog().front().result, 0u);
-    EXPECT_EQ(audio->commands().back(), "close voice1");
+        ASSERT_EQ(prompts.messageBoxes.size(), 1u);
+        EXPECT_EQ(prompts.messageBoxes[0].prompt,
+            state.sLastSaveFile + QStringLiteral(" cannot be played: ") + QString::fromLatin1(c.reason));
+        EXPECT_TRUE(Label1.Caption().isEmpty());
+        EXPECT_TRUE(Label2.Caption().isEmpty());
+        EXPECT_NE(audio->commandLog().front().result, 0u);
+        for (const std::string& command : audio->commands())
+            EXPECT_NE(command, "play voice1");
+    }
 }
 
 TEST_F(PlaybackTest, AStopFromInsideTheWaitEndsIt)
