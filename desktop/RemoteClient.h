@@ -24,8 +24,8 @@ public:
     // Whether an instance owns the remote-control name.
     bool instanceRunning() const;
     // Calls Record, Stop or Toggle; the error is the bus's message.
-    std::expected<void, QString> call(const QString& method) const;
-    std::expected<RemoteStatus, QString> status() const;
+    [[nodiscard]] std::expected<void, QString> call(const QString& method) const;
+    [[nodiscard]] std::expected<RemoteStatus, QString> status() const;
 
 private:
     // The unique bus name of the instance that records, else the owner's; empty without one.

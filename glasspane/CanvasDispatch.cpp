@@ -20,7 +20,7 @@ namespace {
         return work(*box);
     }
 
-    std::expected<tv::forms::LineShape, HResult> lineShapeOf(const Variant& argument)
+    [[nodiscard]] std::expected<tv::forms::LineShape, HResult> lineShapeOf(const Variant& argument)
     {
         if (argument.isMissing() || argument.isEmpty())
             return tv::forms::LineShape::Line;

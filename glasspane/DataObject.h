@@ -20,7 +20,7 @@ public:
     explicit DataObject(const QMimeData* data);
 
     void Clear();
-    std::expected<tv::com::Variant, tv::com::HResult> GetData(std::int16_t format) const;
+    [[nodiscard]] std::expected<tv::com::Variant, tv::com::HResult> GetData(std::int16_t format) const;
     bool GetFormat(std::int16_t format) const;
     tv::com::HResult SetData(const tv::com::Variant& value, std::int16_t format);
 

@@ -120,7 +120,7 @@ std::optional<std::int16_t> narrowEnumValue(std::int32_t value)
     return static_cast<std::int16_t>(value);
 }
 
-std::expected<std::int16_t, tv::com::HResult> checkedEnumValue(
+[[nodiscard]] std::expected<std::int16_t, tv::com::HResult> checkedEnumValue(
     std::int32_t value, std::int16_t lowest, std::int16_t highest)
 {
     auto narrowed = narrowEnumValue(value);

@@ -49,7 +49,7 @@ inline constexpr tv::com::HResult kObjectRequired { 0x800A01A8u };
 
 // The value narrowed to 16 bits (DISP_E_OVERFLOW outside -32768..32767), then checked against
 // the range its target takes (kInvalidPropertyValue outside lowest..highest).
-std::expected<std::int16_t, tv::com::HResult> checkedEnumValue(
+[[nodiscard]] std::expected<std::int16_t, tv::com::HResult> checkedEnumValue(
     std::int32_t value, std::int16_t lowest, std::int16_t highest);
 
 } // namespace glasspane

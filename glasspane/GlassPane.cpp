@@ -26,7 +26,8 @@ namespace {
 
     std::atomic<int> g_liveObjects { 0 };
 
-    std::expected<std::int16_t, HResult> enumValue(std::int32_t value, std::int16_t lowest, std::int16_t highest)
+    [[nodiscard]] std::expected<std::int16_t, HResult> enumValue(
+        std::int32_t value, std::int16_t lowest, std::int16_t highest)
     {
         return checkedEnumValue(value, lowest, highest);
     }
@@ -140,7 +141,7 @@ void GlassPane::raise(Event event, std::span<Variant> values)
     if (!m_site)
         return;
     tv::com::DispatchPtr sink = m_site->eventSink();
-    tv::com::raiseEvent(sink.get(), event, values);
+    (void)tv::com::raiseEvent(sink.get(), event, values); // fire-and-forget: the handler's failure is the host's
 }
 
 void GlassPane::notify(const char16_t* propertyName)

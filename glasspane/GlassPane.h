@@ -168,8 +168,9 @@ public:
     // Both corners or neither (back to twips).
     HResult Scale_(std::optional<float> X1, std::optional<float> Y1, std::optional<float> X2, std::optional<float> Y2);
     // A scale mode outside 0..7 is an invalid procedure call.
-    Result<float> ScaleX(float Width, std::optional<std::int16_t> FromScale, std::optional<std::int16_t> ToScale) const;
-    Result<float> ScaleY(
+    [[nodiscard]] Result<float> ScaleX(
+        float Width, std::optional<std::int16_t> FromScale, std::optional<std::int16_t> ToScale) const;
+    [[nodiscard]] Result<float> ScaleY(
         float Height, std::optional<std::int16_t> FromScale, std::optional<std::int16_t> ToScale) const;
     float TextWidth(const QString& Str) const { return alive() ? m_picture1->TextWidth(Str) : 0; }
     float TextHeight(const QString& Str) const { return alive() ? m_picture1->TextHeight(Str) : 0; }

@@ -54,7 +54,7 @@ namespace {
     }
 
     // Two singles, as Point takes them.
-    std::expected<std::pair<float, float>, HResult> twoSingles(Arguments arguments)
+    [[nodiscard]] std::expected<std::pair<float, float>, HResult> twoSingles(Arguments arguments)
     {
         auto x = arguments[0].toR4();
         if (!x)

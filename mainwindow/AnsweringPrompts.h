@@ -16,7 +16,8 @@ public:
     AnsweringPrompts(QString fileDialogAnswer, std::function<void(const QString&)> report, QString releaseFile = {});
 
     std::int16_t msgBox(const tv::forms::MessageBoxRequest& request) override;
-    tv::base::Result<QString, tv::forms::Error> fileDialog(const tv::forms::FileDialogRequest& request) override;
+    [[nodiscard]] tv::base::Result<QString, tv::forms::Error> fileDialog(
+        const tv::forms::FileDialogRequest& request) override;
 
 private:
     void holdUntilReleased() const;

@@ -12,7 +12,7 @@ GlassPaneButton::GlassPaneButton(QString name)
 GlassPaneButton::~GlassPaneButton()
 {
     if (m_hosted.control)
-        m_hosted.control->SetSite(nullptr);
+        (void)m_hosted.control->SetSite(nullptr); // teardown
 }
 
 tv::base::Result<void, tv::com::LoadFailure> GlassPaneButton::create(

@@ -24,7 +24,7 @@ public:
     GlassPaneButton(const GlassPaneButton&) = delete;
     GlassPaneButton& operator=(const GlassPaneButton&) = delete;
 
-    tv::base::Result<void, tv::com::LoadFailure> create(
+    [[nodiscard]] tv::base::Result<void, tv::com::LoadFailure> create(
         const tv::com::StoredControl& record, QWidget* form, const tv::com::ComponentRegistry& registry);
     bool exists() const { return m_hosted.control != nullptr; }
     const QString& name() const { return m_name; }

@@ -71,7 +71,7 @@ void LeftRecordingsOffer::offer()
     case vbNo:
         // One that cannot be removed stays and is offered again next time.
         for (const tv::mci::LeftRecording& recording : recordings)
-            m_store.discard(recording.path);
+            (void)m_store.discard(recording.path);
         return;
     default:
         return;

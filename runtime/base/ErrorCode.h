@@ -105,7 +105,7 @@ template<ErrorCode E> std::string toString(E error)
 // toString and operator<< are declared beside the enum so that argument lookup finds them from
 // any namespace.
 #define TV_DEFINE_ERROR(Type, Underlying, LIST, unknownName, unknownText)                                              \
-    enum class Type : Underlying { LIST(TV_ERROR_ENUMERATOR_) };                                                       \
+    enum class [[nodiscard]] Type : Underlying { LIST(TV_ERROR_ENUMERATOR_) };                                         \
     inline constexpr ::tv::base::ErrorEntry Type##Entries_[] = { LIST(TV_ERROR_ENTRY_) };                              \
     static_assert(::tv::base::hasUniqueNumbers(Type##Entries_), #Type " gives a number to two codes");                 \
     inline constexpr ::tv::base::ErrorDomain Type##Domain_ { unknownName, unknownText, Type##Entries_ };               \

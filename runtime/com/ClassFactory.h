@@ -18,7 +18,7 @@ public:
     static constexpr Guid iid = IID_IClassFactory;
 
     // A new object seen as interface iid; E_NOINTERFACE when it does not implement it.
-    virtual base::Result<std::shared_ptr<void>, HResult> CreateInstance(const Guid& iid) = 0;
+    [[nodiscard]] virtual base::Result<std::shared_ptr<void>, HResult> CreateInstance(const Guid& iid) = 0;
 
     template<class I> base::Result<std::shared_ptr<I>, HResult> create()
     {

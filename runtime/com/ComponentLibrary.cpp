@@ -69,7 +69,7 @@ namespace {
         std::fprintf(stderr, "tonvale: component not used: %s\n", qPrintable(failure.toString()));
     }
 
-    base::Result<std::shared_ptr<Control>, LoadFailure> createFrom(const QString& path, const Guid& clsid)
+    [[nodiscard]] base::Result<std::shared_ptr<Control>, LoadFailure> createFrom(const QString& path, const Guid& clsid)
     {
         auto library = TV_TRY(ComponentLibrary::open(path));
         auto control = library->create<Control>(clsid);
@@ -206,7 +206,7 @@ QString locateServer(const Guid& clsid, const QString& fileName, const Component
     return copies.first();
 }
 
-base::Result<std::shared_ptr<Control>, LoadFailure> createControl(
+[[nodiscard]] base::Result<std::shared_ptr<Control>, LoadFailure> createControl(
     const Guid& clsid, const QString& fileName, const ComponentRegistry& registry, std::vector<LoadFailure>* passedOver)
 {
     std::vector<LoadFailure> failures;

@@ -37,17 +37,17 @@ std::ostream& operator<<(std::ostream& out, const LoadFailure& failure);
 class ComponentLibrary {
 public:
     // The library for path, loading it on first use once the file passes the checks above.
-    static base::Result<std::shared_ptr<ComponentLibrary>, LoadFailure> open(const QString& path);
+    [[nodiscard]] static base::Result<std::shared_ptr<ComponentLibrary>, LoadFailure> open(const QString& path);
 
     const QString& path() const { return m_path; }
 
-    base::Result<std::shared_ptr<IClassFactory>, HResult> getClassFactory(const Guid& clsid);
+    [[nodiscard]] base::Result<std::shared_ptr<IClassFactory>, HResult> getClassFactory(const Guid& clsid);
     // An object of class clsid seen as interface I (I::iid).
     template<class I> base::Result<std::shared_ptr<I>, HResult> create(const Guid& clsid)
     {
         return std::static_pointer_cast<I>(TV_TRY(createInstance(clsid, I::iid)));
     }
-    base::Result<std::shared_ptr<void>, HResult> createInstance(const Guid& clsid, const Guid& iid);
+    [[nodiscard]] base::Result<std::shared_ptr<void>, HResult> createInstance(const Guid& clsid, const Guid& iid);
 
     HResult canUnloadNow();
     HResult registerServer();
@@ -81,7 +81,7 @@ QString locateServer(const Guid& clsid, const QString& fileName, const Component
 // program's own copies. Each place that fails is printed on standard error, naming the registry
 // file, the entry and the reason, and added to passedOver when given, so a host can show it even
 // when a later place served. Fails with the first reason when no place serves.
-base::Result<std::shared_ptr<Control>, LoadFailure> createControl(const Guid& clsid, const QString& fileName,
-    const ComponentRegistry& registry, std::vector<LoadFailure>* passedOver = nullptr);
+[[nodiscard]] base::Result<std::shared_ptr<Control>, LoadFailure> createControl(const Guid& clsid,
+    const QString& fileName, const ComponentRegistry& registry, std::vector<LoadFailure>* passedOver = nullptr);
 
 } // namespace tv::com

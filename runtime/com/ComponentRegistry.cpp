@@ -43,7 +43,7 @@ namespace {
         return QString::fromLocal8Bit(std::strerror(errno));
     }
 
-    base::Result<QJsonObject, RegistryError> load(const QString& path)
+    [[nodiscard]] base::Result<QJsonObject, RegistryError> load(const QString& path)
     {
         QFile file(path);
         if (!file.exists())
@@ -91,7 +91,7 @@ namespace {
 
     // Temporary file beside the target, fsync, rename over it, fsync the folder: a crash at any
     // point leaves the old file or the new one, plus at most a stray temporary that nobody reads.
-    base::Result<void, RegistryError> save(const QString& path, const QJsonObject& root)
+    [[nodiscard]] base::Result<void, RegistryError> save(const QString& path, const QJsonObject& root)
     {
         QFileInfo info(path);
         QByteArray folder = QFile::encodeName(info.absolutePath());

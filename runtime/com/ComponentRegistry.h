@@ -64,18 +64,18 @@ public:
     const QString& path() const { return m_path; }
 
     // Adds or replaces the class record and its ProgID record.
-    base::Result<void, RegistryError> registerClass(const ClassRecord& record);
+    [[nodiscard]] base::Result<void, RegistryError> registerClass(const ClassRecord& record);
     // Removes the class record and the ProgID record that points to this class, nothing else.
     // Removing what is not there changes nothing: no file is created or rewritten.
-    base::Result<void, RegistryError> unregisterClass(const Guid& clsid);
-    base::Result<void, RegistryError> registerTypeLib(const TypeLibRecord& record);
-    base::Result<void, RegistryError> unregisterTypeLib(const Guid& id);
+    [[nodiscard]] base::Result<void, RegistryError> unregisterClass(const Guid& clsid);
+    [[nodiscard]] base::Result<void, RegistryError> registerTypeLib(const TypeLibRecord& record);
+    [[nodiscard]] base::Result<void, RegistryError> unregisterTypeLib(const Guid& id);
 
     // A missing file is an empty registry.
-    base::Result<std::optional<ClassRecord>, RegistryError> findClass(const Guid& clsid) const;
-    base::Result<std::optional<Guid>, RegistryError> clsidFromProgId(const QString& progId) const;
-    base::Result<std::optional<TypeLibRecord>, RegistryError> findTypeLib(const Guid& id) const;
-    base::Result<std::vector<ClassRecord>, RegistryError> classes() const;
+    [[nodiscard]] base::Result<std::optional<ClassRecord>, RegistryError> findClass(const Guid& clsid) const;
+    [[nodiscard]] base::Result<std::optional<Guid>, RegistryError> clsidFromProgId(const QString& progId) const;
+    [[nodiscard]] base::Result<std::optional<TypeLibRecord>, RegistryError> findTypeLib(const Guid& id) const;
+    [[nodiscard]] base::Result<std::vector<ClassRecord>, RegistryError> classes() const;
 
 private:
     QString m_path;

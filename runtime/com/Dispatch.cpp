@@ -11,7 +11,7 @@ bool isArgumentError(HResult code)
         || code == DISP_E_BADPARAMCOUNT || code == DISP_E_BADVARTYPE;
 }
 
-base::Result<DISPID, HResult> idOfName(IDispatch& object, const QString& name)
+[[nodiscard]] base::Result<DISPID, HResult> idOfName(IDispatch& object, const QString& name)
 {
     DISPID id = DISPID_UNKNOWN;
     HResult result = object.GetIDsOfNames(std::span<const QString>(&name, 1), std::span<DISPID>(&id, 1));
@@ -20,7 +20,8 @@ base::Result<DISPID, HResult> idOfName(IDispatch& object, const QString& name)
     return id;
 }
 
-base::Result<Variant, HResult> invoke(IDispatch& object, DISPID id, std::uint16_t flags, std::span<Variant> arguments)
+[[nodiscard]] base::Result<Variant, HResult> invoke(
+    IDispatch& object, DISPID id, std::uint16_t flags, std::span<Variant> arguments)
 {
     Variant result;
     ExceptionInfo exception;
@@ -32,7 +33,7 @@ base::Result<Variant, HResult> invoke(IDispatch& object, DISPID id, std::uint16_
     return result;
 }
 
-base::Result<Variant, HResult> getProperty(IDispatch& object, const QString& name)
+[[nodiscard]] base::Result<Variant, HResult> getProperty(IDispatch& object, const QString& name)
 {
     return invoke(object, TV_TRY(idOfName(object, name)), DISPATCH_PROPERTYGET);
 }
@@ -46,7 +47,8 @@ HResult putProperty(IDispatch& object, const QString& name, Variant value)
     return result ? S_OK : result.error();
 }
 
-base::Result<Variant, HResult> callMethod(IDispatch& object, const QString& name, std::span<Variant> arguments)
+[[nodiscard]] base::Result<Variant, HResult> callMethod(
+    IDispatch& object, const QString& name, std::span<Variant> arguments)
 {
     return invoke(object, TV_TRY(idOfName(object, name)), DISPATCH_METHOD, arguments);
 }

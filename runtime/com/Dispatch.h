@@ -56,12 +56,13 @@ public:
 
 // Caller-side helpers. Their error is the effective one: the member's own error for
 // DISP_E_EXCEPTION, the dispatcher's result otherwise.
-base::Result<DISPID, HResult> idOfName(IDispatch& object, const QString& name);
-base::Result<Variant, HResult> invoke(
+[[nodiscard]] base::Result<DISPID, HResult> idOfName(IDispatch& object, const QString& name);
+[[nodiscard]] base::Result<Variant, HResult> invoke(
     IDispatch& object, DISPID id, std::uint16_t flags, std::span<Variant> arguments = {});
-base::Result<Variant, HResult> getProperty(IDispatch& object, const QString& name);
+[[nodiscard]] base::Result<Variant, HResult> getProperty(IDispatch& object, const QString& name);
 HResult putProperty(IDispatch& object, const QString& name, Variant value);
-base::Result<Variant, HResult> callMethod(IDispatch& object, const QString& name, std::span<Variant> arguments = {});
+[[nodiscard]] base::Result<Variant, HResult> callMethod(
+    IDispatch& object, const QString& name, std::span<Variant> arguments = {});
 
 // Raises an event on a host's sink: each value is passed by reference, so after the call the
 // span holds what the host's handler left in it. A null sink is no error (nobody listens).

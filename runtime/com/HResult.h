@@ -11,7 +11,7 @@
 
 namespace tv::com {
 
-struct HResult {
+struct [[nodiscard]] HResult {
     std::int32_t value { 0 };
 
     constexpr HResult() = default;

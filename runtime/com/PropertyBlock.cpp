@@ -78,7 +78,8 @@ namespace {
         return PropertyBlockError { PropertyBlockError::Code::NotStorable, 0, name + QStringLiteral(": ") + why };
     }
 
-    base::Result<std::uint16_t, PropertyBlockError> putValue(QByteArray& out, const QString& name, const Variant& value)
+    [[nodiscard]] base::Result<std::uint16_t, PropertyBlockError> putValue(
+        QByteArray& out, const QString& name, const Variant& value)
     {
         switch (value.type()) {
         case Variant::Type::Empty:
@@ -184,7 +185,7 @@ namespace {
         return text;
     }
 
-    base::Result<Variant, PropertyBlockError> readFont(Cursor& in)
+    [[nodiscard]] base::Result<Variant, PropertyBlockError> readFont(Cursor& in)
     {
         std::size_t start = in.position();
         auto bad = [&](const char* why) {
@@ -215,7 +216,7 @@ namespace {
         return Variant(font);
     }
 
-    base::Result<Variant, PropertyBlockError> readPicture(Cursor& in)
+    [[nodiscard]] base::Result<Variant, PropertyBlockError> readPicture(Cursor& in)
     {
         std::size_t start = in.position();
         auto signature = in.get<std::uint32_t>();
@@ -236,7 +237,7 @@ namespace {
         return Variant(picture);
     }
 
-    base::Result<Variant, PropertyBlockError> readValue(std::uint16_t type, Cursor& in)
+    [[nodiscard]] base::Result<Variant, PropertyBlockError> readValue(std::uint16_t type, Cursor& in)
     {
         std::size_t start = in.position();
         auto truncated = [&] {
@@ -333,7 +334,7 @@ namespace PropertyBlock {
         return hash;
     }
 
-    base::Result<QByteArray, PropertyBlockError> write(const PropertyBag& bag)
+    [[nodiscard]] base::Result<QByteArray, PropertyBlockError> write(const PropertyBag& bag)
     {
         QByteArray records;
         std::size_t lastRecord = 0;

@@ -68,7 +68,7 @@ struct PropertyBlockReadResult {
 
 namespace PropertyBlock {
 
-    base::Result<QByteArray, PropertyBlockError> write(const PropertyBag& bag);
+    [[nodiscard]] base::Result<QByteArray, PropertyBlockError> write(const PropertyBag& bag);
     // Never reads outside data; stops at the first fault.
     PropertyBlockReadResult read(QByteArrayView data);
 

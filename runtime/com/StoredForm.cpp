@@ -76,7 +76,7 @@ namespace {
         return std::unexpected(StoredFormError { code, offset, std::move(detail) });
     }
 
-    base::Result<QString, StoredFormError> readText(Reader& in)
+    [[nodiscard]] base::Result<QString, StoredFormError> readText(Reader& in)
     {
         const std::size_t at = in.offset();
         auto length = in.number<std::uint16_t>();
@@ -91,7 +91,7 @@ namespace {
         return text;
     }
 
-    base::Result<Guid, StoredFormError> readGuid(Reader& in)
+    [[nodiscard]] base::Result<Guid, StoredFormError> readGuid(Reader& in)
     {
         const std::size_t at = in.offset();
         auto bytes = in.bytes(Guid::binarySize);
@@ -117,7 +117,7 @@ QString StoredFormError::toString() const
 
 namespace StoredForm {
 
-    base::Result<QByteArray, StoredFormError> write(const std::vector<StoredControl>& controls)
+    [[nodiscard]] base::Result<QByteArray, StoredFormError> write(const std::vector<StoredControl>& controls)
     {
         if (controls.size() > 0xFFFF)
             return fault(StoredFormError::Code::NotStorable, 0, QStringLiteral("too many controls"));
@@ -146,7 +146,7 @@ namespace StoredForm {
         return out;
     }
 
-    base::Result<std::vector<StoredControl>, StoredFormError> read(QByteArrayView data)
+    [[nodiscard]] base::Result<std::vector<StoredControl>, StoredFormError> read(QByteArrayView data)
     {
         Reader in(data);
         auto magic = in.bytes(sizeof signature);
@@ -200,8 +200,9 @@ namespace StoredForm {
 
 } // namespace StoredForm
 
-base::Result<HostedControl, LoadFailure> createStoredControl(const StoredControl& record, QWidget* container,
-    gdi::Font ambientFont, DispatchPtr eventSink, const ComponentRegistry& registry, double unitsPerPixel)
+[[nodiscard]] base::Result<HostedControl, LoadFailure> createStoredControl(const StoredControl& record,
+    QWidget* container, gdi::Font ambientFont, DispatchPtr eventSink, const ComponentRegistry& registry,
+    double unitsPerPixel)
 {
     auto control = TV_TRY(createControl(record.clsid, record.fileName, registry));
     if (!control->QueryInterface(record.defaultInterface))
@@ -213,7 +214,8 @@ base::Result<HostedControl, LoadFailure> createStoredControl(const StoredControl
     hosted.site = std::make_shared<HostSite>(container, std::move(ambientFont), unitsPerPixel, unitsPerPixel);
     hosted.site->setEventSink(std::move(eventSink));
     hosted.site->setControl(hosted.control);
-    hosted.control->SetSite(hosted.site);
+    if (const HResult sited = hosted.control->SetSite(hosted.site); sited.failed())
+        return std::unexpected(LoadFailure { sited, record.name + QStringLiteral(": site refused") });
     hosted.dispatch = hosted.control->dispatch();
 
     const double tppX = forms::Screen::TwipsPerPixelX();
@@ -227,7 +229,7 @@ base::Result<HostedControl, LoadFailure> createStoredControl(const StoredControl
 
     PropertyBag bag = record.properties;
     if (const HResult loaded = hosted.control->Load(bag); loaded.failed()) {
-        hosted.control->SetSite(nullptr);
+        (void)hosted.control->SetSite(nullptr); // teardown: the load's failure is the one reported
         return std::unexpected(LoadFailure { loaded, record.name + QStringLiteral(": stored properties refused") });
     }
     return hosted;

@@ -59,9 +59,9 @@ namespace StoredForm {
 
     inline constexpr std::uint32_t version = 1;
 
-    base::Result<QByteArray, StoredFormError> write(const std::vector<StoredControl>& controls);
+    [[nodiscard]] base::Result<QByteArray, StoredFormError> write(const std::vector<StoredControl>& controls);
     // Never reads outside data; any fault rejects the whole form.
-    base::Result<std::vector<StoredControl>, StoredFormError> read(QByteArrayView data);
+    [[nodiscard]] base::Result<std::vector<StoredControl>, StoredFormError> read(QByteArrayView data);
 
 } // namespace StoredForm
 
@@ -76,7 +76,8 @@ struct HostedControl {
 // interface, places its surface on container at the stored twips, hands it eventSink and loads
 // the stored properties (the control's ReadProperties). unitsPerPixel is the container's scale
 // for the extender (1 for a form whose scale is pixels).
-base::Result<HostedControl, LoadFailure> createStoredControl(const StoredControl& record, QWidget* container,
-    gdi::Font ambientFont, DispatchPtr eventSink, const ComponentRegistry& registry, double unitsPerPixel = 1);
+[[nodiscard]] base::Result<HostedControl, LoadFailure> createStoredControl(const StoredControl& record,
+    QWidget* container, gdi::Font ambientFont, DispatchPtr eventSink, const ComponentRegistry& registry,
+    double unitsPerPixel = 1);
 
 } // namespace tv::com

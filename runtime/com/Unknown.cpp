@@ -52,7 +52,7 @@ namespace {
         {
         }
 
-        base::Result<std::shared_ptr<void>, HResult> CreateInstance(const Guid& iid) override
+        [[nodiscard]] base::Result<std::shared_ptr<void>, HResult> CreateInstance(const Guid& iid) override
         {
             std::shared_ptr<Unknown> object = m_create ? m_create() : nullptr;
             if (!object)

@@ -21,7 +21,7 @@ namespace {
         return static_cast<Int>(rounded);
     }
 
-    base::Result<double, HResult> parseNumber(const QString& text)
+    [[nodiscard]] base::Result<double, HResult> parseNumber(const QString& text)
     {
         QString trimmed = text.trimmed();
         if (trimmed.compare(u"True", Qt::CaseInsensitive) == 0)

@@ -80,16 +80,16 @@ public:
     // Replaces the referenced value for a reference, else this value.
     void assign(Variant newValue);
 
-    base::Result<std::int16_t, HResult> toI2() const;
-    base::Result<std::int32_t, HResult> toI4() const;
-    base::Result<float, HResult> toR4() const;
-    base::Result<double, HResult> toR8() const;
-    base::Result<bool, HResult> toBool() const;
-    base::Result<VARIANT_BOOL, HResult> toVariantBool() const;
-    base::Result<QString, HResult> toText() const;
-    base::Result<DispatchPtr, HResult> toObject() const; // Empty gives a null object
-    base::Result<gdi::PicturePtr, HResult> toPicture() const; // Empty and a null object give none
-    base::Result<gdi::Font, HResult> toFont() const;
+    [[nodiscard]] base::Result<std::int16_t, HResult> toI2() const;
+    [[nodiscard]] base::Result<std::int32_t, HResult> toI4() const;
+    [[nodiscard]] base::Result<float, HResult> toR4() const;
+    [[nodiscard]] base::Result<double, HResult> toR8() const;
+    [[nodiscard]] base::Result<bool, HResult> toBool() const;
+    [[nodiscard]] base::Result<VARIANT_BOOL, HResult> toVariantBool() const;
+    [[nodiscard]] base::Result<QString, HResult> toText() const;
+    [[nodiscard]] base::Result<DispatchPtr, HResult> toObject() const; // Empty gives a null object
+    [[nodiscard]] base::Result<gdi::PicturePtr, HResult> toPicture() const; // Empty and a null object give none
+    [[nodiscard]] base::Result<gdi::Font, HResult> toFont() const;
     // The error code of an Error value, DISP_E_TYPEMISMATCH otherwise.
     HResult errorCode() const;
 
@@ -121,7 +121,7 @@ private:
     using Storage = std::variant<std::monostate, MissingTag, std::int16_t, std::int32_t, float, double, BoolValue,
         QString, DispatchPtr, gdi::PicturePtr, gdi::Font, ErrorValue, Reference>;
 
-    base::Result<double, HResult> number() const;
+    [[nodiscard]] base::Result<double, HResult> number() const;
 
     Storage m_storage;
 };

@@ -40,11 +40,11 @@ public:
     void setFileName(const QString& name) { m_fileName = name; }
 
     // On success FileName holds the full path; on cancel or failure it keeps its last value.
-    base::Result<void, Error> ShowOpen();
-    base::Result<void, Error> ShowSave();
+    [[nodiscard]] base::Result<void, Error> ShowOpen();
+    [[nodiscard]] base::Result<void, Error> ShowSave();
 
 private:
-    base::Result<void, Error> show(int kind);
+    [[nodiscard]] base::Result<void, Error> show(int kind);
 
     QWidget* m_owner;
     QString m_title;

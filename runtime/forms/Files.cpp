@@ -24,7 +24,7 @@ bool FileExists(const QString& path)
     return sys::fileExists(QFile::encodeName(path).toStdString());
 }
 
-base::Result<void, Error> Kill(const QString& path)
+[[nodiscard]] base::Result<void, Error> Kill(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty())
@@ -41,7 +41,7 @@ base::Result<void, Error> Kill(const QString& path)
     return {};
 }
 
-base::Result<void, Error> WriteFile(const QString& path, const QByteArray& bytes)
+[[nodiscard]] base::Result<void, Error> WriteFile(const QString& path, const QByteArray& bytes)
 {
     if (QFileInfo(path).isDir())
         return std::unexpected(Error::PermissionDenied);

@@ -13,8 +13,8 @@ namespace tv::forms {
 // True for an existing regular file whose name does not begin with a dot.
 bool FileExists(const QString& path);
 // Deletes a file; a directory or a missing file is an error, not a silent success.
-base::Result<void, Error> Kill(const QString& path);
+[[nodiscard]] base::Result<void, Error> Kill(const QString& path);
 // Writes all bytes from the start of the file, replacing what it held.
-base::Result<void, Error> WriteFile(const QString& path, const QByteArray& bytes);
+[[nodiscard]] base::Result<void, Error> WriteFile(const QString& path, const QByteArray& bytes);
 
 } // namespace tv::forms

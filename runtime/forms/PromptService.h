@@ -42,7 +42,7 @@ public:
     // Shows a message box and returns the button pressed (vbOK, vbCancel, ...).
     virtual std::int16_t msgBox(const MessageBoxRequest& request) = 0;
     // Shows a file dialog and returns the full path chosen or typed.
-    virtual base::Result<QString, Error> fileDialog(const FileDialogRequest& request) = 0;
+    [[nodiscard]] virtual base::Result<QString, Error> fileDialog(const FileDialogRequest& request) = 0;
 
     static PromptService& current();
     // nullptr puts the real service back. The caller keeps ownership.

@@ -11,7 +11,7 @@ namespace tv::forms {
 class QtPrompts : public PromptService {
 public:
     std::int16_t msgBox(const MessageBoxRequest& request) override;
-    base::Result<QString, Error> fileDialog(const FileDialogRequest& request) override;
+    [[nodiscard]] base::Result<QString, Error> fileDialog(const FileDialogRequest& request) override;
 
     // "Wav File (*.Wav)|*.Wav" as Qt name filters ("Wav File (*.Wav)").
     static QStringList nameFilters(const QString& filter);

@@ -43,7 +43,7 @@ namespace {
         return paths.value(type.toUpper() + u'/' + name.toUpper());
     }
 
-    base::Result<QByteArray, Error> readResource(const QString& type, const QString& name)
+    [[nodiscard]] base::Result<QByteArray, Error> readResource(const QString& type, const QString& name)
     {
         const QString path = findResource(type, name);
         if (path.isEmpty())
@@ -55,7 +55,7 @@ namespace {
     }
 } // namespace
 
-base::Result<gdi::PicturePtr, Error> pictureFromBytes(const QByteArray& bytes)
+[[nodiscard]] base::Result<gdi::PicturePtr, Error> pictureFromBytes(const QByteArray& bytes)
 {
     gdi::PicturePtr picture = gdi::Picture::fromFile(bytes);
     if (!picture)
@@ -63,7 +63,7 @@ base::Result<gdi::PicturePtr, Error> pictureFromBytes(const QByteArray& bytes)
     return picture;
 }
 
-base::Result<gdi::PicturePtr, Error> LoadResPicture(const QString& name)
+[[nodiscard]] base::Result<gdi::PicturePtr, Error> LoadResPicture(const QString& name)
 {
     // Resources are built in and pictures never change, so each is decoded once: the skin and
     // the record button's bitmaps are asked for again at every load and every press.
@@ -81,17 +81,17 @@ base::Result<gdi::PicturePtr, Error> LoadResPicture(const QString& name)
     return picture;
 }
 
-base::Result<QByteArray, Error> LoadResData(std::int32_t id, const QString& type)
+[[nodiscard]] base::Result<QByteArray, Error> LoadResData(std::int32_t id, const QString& type)
 {
     return readResource(type, QString::number(id));
 }
 
-base::Result<QByteArray, Error> LoadResData(const QString& name, const QString& type)
+[[nodiscard]] base::Result<QByteArray, Error> LoadResData(const QString& name, const QString& type)
 {
     return readResource(type, name);
 }
 
-base::Result<gdi::PicturePtr, Error> LoadPicture(const QString& path)
+[[nodiscard]] base::Result<gdi::PicturePtr, Error> LoadPicture(const QString& path)
 {
     if (path.isEmpty())
         return gdi::PicturePtr();
@@ -101,7 +101,7 @@ base::Result<gdi::PicturePtr, Error> LoadPicture(const QString& path)
     return pictureFromBytes(file.readAll());
 }
 
-base::Result<void, Error> SavePicture(const gdi::PicturePtr& picture, const QString& path)
+[[nodiscard]] base::Result<void, Error> SavePicture(const gdi::PicturePtr& picture, const QString& path)
 {
     if (!picture)
         return std::unexpected(Error::BadFileName);

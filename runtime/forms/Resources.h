@@ -14,16 +14,16 @@
 namespace tv::forms {
 
 // A bitmap resource by name (":/res/BITMAP/<name>.*").
-base::Result<gdi::PicturePtr, Error> LoadResPicture(const QString& name);
+[[nodiscard]] base::Result<gdi::PicturePtr, Error> LoadResPicture(const QString& name);
 // Raw bytes of ":/res/<type>/<id>.*".
-base::Result<QByteArray, Error> LoadResData(std::int32_t id, const QString& type);
-base::Result<QByteArray, Error> LoadResData(const QString& name, const QString& type);
+[[nodiscard]] base::Result<QByteArray, Error> LoadResData(std::int32_t id, const QString& type);
+[[nodiscard]] base::Result<QByteArray, Error> LoadResData(const QString& name, const QString& type);
 // A picture file (BMP, GIF, PNG, JPEG). An empty path gives no picture (nullptr), as clearing a
 // Picture property does.
-base::Result<gdi::PicturePtr, Error> LoadPicture(const QString& path);
+[[nodiscard]] base::Result<gdi::PicturePtr, Error> LoadPicture(const QString& path);
 // A picture decoded from bytes in memory.
-base::Result<gdi::PicturePtr, Error> pictureFromBytes(const QByteArray& bytes);
+[[nodiscard]] base::Result<gdi::PicturePtr, Error> pictureFromBytes(const QByteArray& bytes);
 // Writes the picture's original bytes, or a BMP when it has none (a drawn image).
-base::Result<void, Error> SavePicture(const gdi::PicturePtr& picture, const QString& path);
+[[nodiscard]] base::Result<void, Error> SavePicture(const gdi::PicturePtr& picture, const QString& path);
 
 } // namespace tv::forms

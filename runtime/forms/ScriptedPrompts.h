@@ -19,7 +19,7 @@ public:
     ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
 
     std::int16_t msgBox(const MessageBoxRequest& request) override;
-    base::Result<QString, Error> fileDialog(const FileDialogRequest& request) override;
+    [[nodiscard]] base::Result<QString, Error> fileDialog(const FileDialogRequest& request) override;
 
     void answerMessageBox(std::int16_t button);
     void answerFileDialog(base::Result<QString, Error> answer);

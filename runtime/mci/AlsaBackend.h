@@ -11,9 +11,9 @@ namespace tv::mci {
 
 class AlsaBackend : public AudioBackend {
 public:
-    std::expected<std::unique_ptr<AudioStream>, Error> startCapture(
+    [[nodiscard]] std::expected<std::unique_ptr<AudioStream>, Error> startCapture(
         const AudioFormat& format, FrameSink sink, StreamEnded ended) override;
-    std::expected<std::unique_ptr<AudioStream>, Error> startPlayback(
+    [[nodiscard]] std::expected<std::unique_ptr<AudioStream>, Error> startPlayback(
         const AudioFormat& format, FrameSource source, StreamEnded ended) override;
     std::string startFailureText() const override { return m_startFailure; }
 

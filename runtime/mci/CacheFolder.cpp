@@ -65,7 +65,7 @@ namespace {
 
     enum class Making { Make, Keep };
 
-    base::Result<OpenCacheFolder, Error> openChecked(Making making, std::string* problem)
+    [[nodiscard]] base::Result<OpenCacheFolder, Error> openChecked(Making making, std::string* problem)
     {
         const fs::path folder = CacheFolder::location();
         const auto refuse = [&](const std::string& what) -> base::Result<OpenCacheFolder, Error> {

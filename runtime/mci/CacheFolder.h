@@ -30,9 +30,9 @@ public:
 
     // Makes the folder ready and opens it for a new cache file. CacheFolderRefused when it cannot
     // be used; `problem` then says why.
-    static base::Result<OpenCacheFolder, Error> open(std::string* problem = nullptr);
+    [[nodiscard]] static base::Result<OpenCacheFolder, Error> open(std::string* problem = nullptr);
     // Opens an existing folder that passes the same checks, without making or changing it.
-    static base::Result<OpenCacheFolder, Error> openExisting();
+    [[nodiscard]] static base::Result<OpenCacheFolder, Error> openExisting();
     // Why a recording cannot start in the folder now, as a sentence; empty when it can.
     static std::string problem();
 };

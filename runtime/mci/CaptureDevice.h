@@ -15,7 +15,8 @@ public:
     static constexpr AudioFormat defaultFormat { 44100, 2 };
 
     // `ended` is told when a recording's stream fails by itself.
-    static std::expected<std::unique_ptr<CaptureDevice>, Error> create(AudioBackend& backend, StreamEnded ended);
+    [[nodiscard]] static std::expected<std::unique_ptr<CaptureDevice>, Error> create(
+        AudioBackend& backend, StreamEnded ended);
     ~CaptureDevice() override;
 
     Error record() override;

@@ -27,8 +27,8 @@ struct Command {
 
 class CommandParser {
 public:
-    static base::Result<std::vector<Word>, Error> split(std::string_view text);
-    static base::Result<Command, Error> parse(std::string_view text);
+    [[nodiscard]] static base::Result<std::vector<Word>, Error> split(std::string_view text);
+    [[nodiscard]] static base::Result<Command, Error> parse(std::string_view text);
 };
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b);

@@ -42,7 +42,7 @@ namespace {
 
     // The cache file opened and locked (`how`), when it is a recording in the cache folder that
     // no live recorder holds.
-    base::Result<int, Error> openLeftOver(const fs::path& cacheFile, int how, std::string* reason)
+    [[nodiscard]] base::Result<int, Error> openLeftOver(const fs::path& cacheFile, int how, std::string* reason)
     {
         auto folder = CacheFolder::openExisting();
         if (!folder)

@@ -13,7 +13,7 @@ namespace tv::mci {
 class PlaybackDevice : public Device {
 public:
     // `ended` is told when a playback's stream ends by itself (the file's end, or a failure).
-    static std::expected<std::unique_ptr<PlaybackDevice>, Error> open(
+    [[nodiscard]] static std::expected<std::unique_ptr<PlaybackDevice>, Error> open(
         AudioBackend& backend, const std::filesystem::path& path, StreamEnded ended);
     ~PlaybackDevice() override;
 

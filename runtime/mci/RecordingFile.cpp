@@ -29,7 +29,7 @@ namespace {
     }
 
     // A new, empty, locked file in the cache folder, opened for reading and writing.
-    base::Result<std::pair<fs::path, int>, Error> makeCacheFile()
+    [[nodiscard]] base::Result<std::pair<fs::path, int>, Error> makeCacheFile()
     {
         const OpenCacheFolder folder = TV_TRY(CacheFolder::open());
         std::string name;
@@ -55,7 +55,7 @@ namespace {
         return std::pair { folder.path / name, fd };
     }
 
-    base::Result<WavWriter, Error> writerOn(int fd, const AudioFormat& format)
+    [[nodiscard]] base::Result<WavWriter, Error> writerOn(int fd, const AudioFormat& format)
     {
         int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (own < 0)
@@ -83,7 +83,8 @@ RecordingFile::~RecordingFile()
 {
     if (m_fd < 0)
         return;
-    finish();
+    // Unreportable from a destructor; a file that did not close well stays to be offered next start.
+    (void)finish();
     ::fsync(m_fd);
     ::close(m_fd);
 }

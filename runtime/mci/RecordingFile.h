@@ -25,7 +25,7 @@ class RecordingFile {
 public:
     // CacheFolderRefused when the cache folder cannot be used (CacheFolder::problem() says why),
     // FileWrite when the file cannot be made in it.
-    static base::Result<std::unique_ptr<RecordingFile>, Error> create(const AudioFormat& format);
+    [[nodiscard]] static base::Result<std::unique_ptr<RecordingFile>, Error> create(const AudioFormat& format);
     ~RecordingFile();
     RecordingFile(const RecordingFile&) = delete;
     RecordingFile& operator=(const RecordingFile&) = delete;

@@ -33,7 +33,7 @@ public:
 
     void fail(Error error)
     {
-        m_failure = error;
+        m_failure.store(error);
         end(StreamState::Failed);
     }
 

@@ -17,9 +17,9 @@ class SimulatedBackend : public AudioBackend, public SimulatedAudio {
 public:
     ~SimulatedBackend() override;
 
-    std::expected<std::unique_ptr<AudioStream>, Error> startCapture(
+    [[nodiscard]] std::expected<std::unique_ptr<AudioStream>, Error> startCapture(
         const AudioFormat& format, FrameSink sink, StreamEnded ended) override;
-    std::expected<std::unique_ptr<AudioStream>, Error> startPlayback(
+    [[nodiscard]] std::expected<std::unique_ptr<AudioStream>, Error> startPlayback(
         const AudioFormat& format, FrameSource source, StreamEnded ended) override;
     void commandSent(std::string_view text, std::uint32_t result) override;
 

@@ -45,7 +45,7 @@ public:
     // its first read, so that an input that cannot run is reported at once. When that fails,
     // `why` receives libasound's own words for it.
     template<class Stream, class... Args>
-    static std::expected<std::unique_ptr<AudioStream>, Error> start(
+    [[nodiscard]] static std::expected<std::unique_ptr<AudioStream>, Error> start(
         snd_pcm_stream_t direction, const AudioFormat& format, std::string& why, Args&&... args)
     {
         auto pcm = open(direction, format, why);
@@ -94,7 +94,7 @@ protected:
 private:
     enum class Wake { Ready, Stopped, TimedOut };
 
-    static std::expected<snd_pcm_t*, Error> open(
+    [[nodiscard]] static std::expected<snd_pcm_t*, Error> open(
         snd_pcm_stream_t direction, const AudioFormat& format, std::string& why);
     // Called once the derived stream is fully built; each derived class stops in its own
     // destructor, while its transfer() and members still exist.

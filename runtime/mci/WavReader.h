@@ -17,7 +17,7 @@ class WavReader {
 public:
     // FileNotFound, FileRead (exists but cannot be read, or is not a regular file) or
     // InvalidFile (not a WAV file, or a broken one).
-    static base::Result<std::unique_ptr<WavReader>, Error> open(const std::filesystem::path& path);
+    [[nodiscard]] static base::Result<std::unique_ptr<WavReader>, Error> open(const std::filesystem::path& path);
     ~WavReader();
     WavReader(const WavReader&) = delete;
     WavReader& operator=(const WavReader&) = delete;

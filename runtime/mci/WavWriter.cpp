@@ -9,7 +9,7 @@ namespace tv::mci {
 
 namespace {
 
-    base::Result<WavWriter, Error> failed(SNDFILE* file)
+    [[nodiscard]] base::Result<WavWriter, Error> failed(SNDFILE* file)
     {
         if (file)
             sf_close(file);

@@ -15,8 +15,9 @@ namespace tv::mci {
 class WavWriter {
 public:
     // Takes over `fd` (an open, empty, writable file).
-    static base::Result<WavWriter, Error> fromDescriptor(int fd, const AudioFormat& format);
-    static base::Result<WavWriter, Error> create(const std::filesystem::path& path, const AudioFormat& format);
+    [[nodiscard]] static base::Result<WavWriter, Error> fromDescriptor(int fd, const AudioFormat& format);
+    [[nodiscard]] static base::Result<WavWriter, Error> create(
+        const std::filesystem::path& path, const AudioFormat& format);
 
     WavWriter(WavWriter&& other) noexcept;
     WavWriter& operator=(WavWriter&& other) noexcept;

@@ -19,7 +19,7 @@ bool fileExists(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-base::Result<void, FileError> deleteFile(const std::string& path)
+[[nodiscard]] base::Result<void, FileError> deleteFile(const std::string& path)
 {
     if (path.empty() || path.find('\0') != std::string::npos)
         return std::unexpected(FileError::NotFound);

@@ -12,6 +12,6 @@ namespace tv::sys {
 // with "."), the way a directory listing with default attributes sees it. Links are followed.
 bool fileExists(const std::string& path);
 // Deletes a file (never a directory).
-base::Result<void, FileError> deleteFile(const std::string& path);
+[[nodiscard]] base::Result<void, FileError> deleteFile(const std::string& path);
 
 } // namespace tv::sys

@@ -9,14 +9,14 @@ namespace tv::sys {
 namespace {
     HotKeyError lastError = HotKeyError::None;
 
-    base::Result<void, HotKeyError> remember(base::Result<void, HotKeyError> result)
+    [[nodiscard]] base::Result<void, HotKeyError> remember(base::Result<void, HotKeyError> result)
     {
         lastError = result ? HotKeyError::None : result.error();
         return result;
     }
 } // namespace
 
-base::Result<void, HotKeyError> registerHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey)
+[[nodiscard]] base::Result<void, HotKeyError> registerHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey)
 {
     if (!widgetFor(hwnd))
         return remember(std::unexpected(HotKeyError::BadWindow));
@@ -26,7 +26,7 @@ base::Result<void, HotKeyError> registerHotKey(HWND hwnd, int id, UINT modifiers
     return remember(grabber->add(hwnd, id, modifiers, virtualKey));
 }
 
-base::Result<void, HotKeyError> unregisterHotKey(HWND hwnd, int id)
+[[nodiscard]] base::Result<void, HotKeyError> unregisterHotKey(HWND hwnd, int id)
 {
     HotKeyGrabber* grabber = HotKeyGrabber::instance();
     if (!grabber)

@@ -15,8 +15,8 @@ inline constexpr UINT MOD_SHIFT = 0x0004;
 inline constexpr UINT MOD_WIN = 0x0008;
 inline constexpr UINT MOD_NOREPEAT = 0x4000;
 
-base::Result<void, HotKeyError> registerHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey);
-base::Result<void, HotKeyError> unregisterHotKey(HWND hwnd, int id);
+[[nodiscard]] base::Result<void, HotKeyError> registerHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey);
+[[nodiscard]] base::Result<void, HotKeyError> unregisterHotKey(HWND hwnd, int id);
 
 bool RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey);
 bool UnregisterHotKey(HWND hwnd, int id);

@@ -18,8 +18,8 @@ public:
     // The application's grabber, made on first use; nullptr without an X11 connection.
     static HotKeyGrabber* instance();
 
-    base::Result<void, HotKeyError> add(HWND hwnd, int id, UINT modifiers, UINT virtualKey);
-    base::Result<void, HotKeyError> remove(HWND hwnd, int id);
+    [[nodiscard]] base::Result<void, HotKeyError> add(HWND hwnd, int id, UINT modifiers, UINT virtualKey);
+    [[nodiscard]] base::Result<void, HotKeyError> remove(HWND hwnd, int id);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

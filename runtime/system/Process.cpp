@@ -85,7 +85,8 @@ namespace {
         }).detach();
     }
 
-    base::Result<pid_t, StartError> spawn(const std::vector<std::string>& argv, const std::string& directory)
+    [[nodiscard]] base::Result<pid_t, StartError> spawn(
+        const std::vector<std::string>& argv, const std::string& directory)
     {
         std::vector<char*> pointers;
         for (const std::string& argument : argv)
@@ -154,7 +155,7 @@ std::optional<std::string> findProgram(std::string_view name, std::string_view f
     }
 }
 
-base::Result<pid_t, StartError> startDetached(const ProgramStart& start)
+[[nodiscard]] base::Result<pid_t, StartError> startDetached(const ProgramStart& start)
 {
     std::string program;
     if (start.program.find('/') != std::string::npos) {
@@ -183,7 +184,7 @@ base::Result<pid_t, StartError> startDetached(const ProgramStart& start)
     return spawn(argv, isDirectory(start.workingDirectory) ? start.workingDirectory : std::string());
 }
 
-base::Result<pid_t, StartError> ShellExecuteA(HWND, const char* operation, const std::string& file,
+[[nodiscard]] base::Result<pid_t, StartError> ShellExecuteA(HWND, const char* operation, const std::string& file,
     const std::vector<std::string>& parameters, const std::string& directory, int showCommand)
 {
     if (operation && *operation) {

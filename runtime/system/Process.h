@@ -28,7 +28,7 @@ struct ProgramStart {
 };
 
 // Returns the started process's id (of the terminal, when one wraps the program).
-base::Result<pid_t, StartError> startDetached(const ProgramStart& start);
+[[nodiscard]] base::Result<pid_t, StartError> startDetached(const ProgramStart& start);
 
 // The program by name: first in `firstFolder` (when not empty), then on PATH. A name holding "/"
 // is taken as a path. Only executable regular files count.
@@ -36,7 +36,7 @@ std::optional<std::string> findProgram(std::string_view name, std::string_view f
 
 // The desktop call: starts `file` with `parameters` (one entry per argument) in `directory`;
 // SW_SHOWNORMAL asks for a terminal window. The window handle is not used.
-base::Result<pid_t, StartError> ShellExecuteA(HWND hwnd, const char* operation, const std::string& file,
+[[nodiscard]] base::Result<pid_t, StartError> ShellExecuteA(HWND hwnd, const char* operation, const std::string& file,
     const std::vector<std::string>& parameters, const std::string& directory, int showCommand);
 
 } // namespace tv::sys

@@ -22,7 +22,7 @@ struct Wide {
 
 int evaluations = 0;
 
-Result<int, Narrow> half(int n)
+[[nodiscard]] Result<int, Narrow> half(int n)
 {
     ++evaluations;
     if (n % 2)
@@ -30,14 +30,14 @@ Result<int, Narrow> half(int n)
     return n / 2;
 }
 
-Result<void, Narrow> check(bool good)
+[[nodiscard]] Result<void, Narrow> check(bool good)
 {
     if (!good)
         return std::unexpected(Narrow::Bad);
     return {};
 }
 
-Result<int, Narrow> quarter(int n, bool* reachedEnd)
+[[nodiscard]] Result<int, Narrow> quarter(int n, bool* reachedEnd)
 {
     int h = TV_TRY(half(n));
     int q = TV_TRY(half(h));
@@ -45,13 +45,13 @@ Result<int, Narrow> quarter(int n, bool* reachedEnd)
     return q;
 }
 
-Result<std::string, Wide> described(int n, bool good)
+[[nodiscard]] Result<std::string, Wide> described(int n, bool good)
 {
     TV_TRY(check(good));
     return std::to_string(TV_TRY(half(n)));
 }
 
-Result<std::unique_ptr<int>, Narrow> boxed(int n)
+[[nodiscard]] Result<std::unique_ptr<int>, Narrow> boxed(int n)
 {
     return std::make_unique<int>(n);
 }

@@ -59,7 +59,9 @@ public:
     }
     HResult Save(PropertyBag& bag) override
     {
-        bag.WriteProperty(u"Caption"_qs, Variant(m_caption), Variant(u""));
+        if (const HResult written = bag.WriteProperty(u"Caption"_qs, Variant(m_caption), Variant(u""));
+            written.failed())
+            return written;
         return bag.WriteProperty(u"Value"_qs, Variant(m_value), Variant(std::int16_t { 1 }));
     }
     QWidget* surface() override { return m_surface; }

@@ -161,7 +161,7 @@ TEST_F(ComponentHost, ControlLoadsSavesAndTalksToItsSite)
     ASSERT_EQ(control->Save(saved), S_OK);
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved.ReadProperty(u"VALUE").toI2().value(), 42);
-    control->SetSite(nullptr);
+    EXPECT_EQ(control->SetSite(nullptr), S_OK);
 }
 
 TEST_F(ComponentHost, ExportsRegisterAndUnregisterExactly)

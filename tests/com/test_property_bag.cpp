@@ -41,7 +41,7 @@ TEST(PropertyBag, WriteStoresNothingForAValueEqualToItsDefault)
 TEST(PropertyBag, ReadMatchesNamesWithoutCaseAndFallsBackToTheDefault)
 {
     PropertyBag bag;
-    bag.WriteProperty(u"TransparentColor"_qs, Variant(0x00BEBEBEu), Variant(0x8000000Fu));
+    EXPECT_EQ(bag.WriteProperty(u"TransparentColor"_qs, Variant(0x00BEBEBEu), Variant(0x8000000Fu)), S_OK);
     EXPECT_EQ(bag.ReadProperty(u"transparentcolor", Variant(0)).toI4().value(), 0xBEBEBE);
     EXPECT_EQ(bag.ReadProperty(u"TRANSPARENTCOLOR").toI4().value(), 0xBEBEBE);
     EXPECT_EQ(bag.ReadProperty(u"MoveStyle", Variant(std::int16_t { 0 })), Variant(std::int16_t { 0 }));
@@ -52,16 +52,16 @@ TEST(PropertyBag, KeepsWriteOrderAndReplacesInPlace)
 {
     PropertyBag bag;
     bag.store(u"_extentx"_qs, Variant(661));
-    bag.WriteProperty(u"Font"_qs, Variant(tv::gdi::Font {}), Variant());
-    bag.WriteProperty(u"ForeColor"_qs, Variant(0x80000008u), Variant(0x80000012u));
-    bag.WriteProperty(u"FONT"_qs, Variant(tv::gdi::Font { .name = u"Arial"_qs }), Variant());
+    EXPECT_EQ(bag.WriteProperty(u"Font"_qs, Variant(tv::gdi::Font {}), Variant()), S_OK);
+    EXPECT_EQ(bag.WriteProperty(u"ForeColor"_qs, Variant(0x80000008u), Variant(0x80000012u)), S_OK);
+    EXPECT_EQ(bag.WriteProperty(u"FONT"_qs, Variant(tv::gdi::Font { .name = u"Arial"_qs }), Variant()), S_OK);
     ASSERT_EQ(bag.size(), 3u);
     EXPECT_EQ(bag.entries()[0].name, u"_extentx"_qs);
     EXPECT_EQ(bag.entries()[1].value.toFont()->name, u"Arial"_qs);
     EXPECT_EQ(bag.entries()[2].name, u"ForeColor"_qs);
 
     // Writing the default again drops the earlier value, so a save reflects the current state.
-    bag.WriteProperty(u"forecolor"_qs, Variant(0x80000012u), Variant(0x80000012u));
+    EXPECT_EQ(bag.WriteProperty(u"forecolor"_qs, Variant(0x80000012u), Variant(0x80000012u)), S_OK);
     EXPECT_FALSE(bag.contains(u"ForeColor"));
 }
 
@@ -73,7 +73,7 @@ TEST(PropertyBag, RefusesValuesThatCannotBeStoredAndStoresReferencesByValue)
     EXPECT_EQ(bag.size(), 0u);
 
     Variant local(5);
-    bag.WriteProperty(u"X"_qs, Variant::byRef(local));
+    EXPECT_EQ(bag.WriteProperty(u"X"_qs, Variant::byRef(local)), S_OK);
     local = Variant(6);
     EXPECT_FALSE(bag.entries()[0].value.isByRef());
     EXPECT_EQ(bag.ReadProperty(u"x").toI4().value(), 5);

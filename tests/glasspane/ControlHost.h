@@ -182,7 +182,11 @@ public:
         }
         control = *created;
         site = std::make_shared<TestSite>(&container);
-        control->SetSite(site);
+        if (const tv::com::HResult sited = control->SetSite(site); sited.failed()) {
+            failure = sited.toString();
+            control.reset();
+            return;
+        }
         site->surface = control->surface();
         control->surface()->setGeometry(geometry);
         dispatch = control->dispatch();
@@ -191,13 +195,13 @@ public:
     ~ControlHost()
     {
         if (control)
-            control->SetSite(nullptr);
+            (void)control->SetSite(nullptr); // teardown
     }
 
     bool loaded() const { return control && dispatch; }
     QWidget* surface() const { return control->surface(); }
 
-    std::expected<tv::com::Variant, tv::com::HResult> get(tv::com::DISPID id)
+    [[nodiscard]] std::expected<tv::com::Variant, tv::com::HResult> get(tv::com::DISPID id)
     {
         return tv::com::invoke(*dispatch, id, tv::com::DISPATCH_PROPERTYGET);
     }
@@ -213,7 +217,7 @@ public:
         auto result = tv::com::invoke(*dispatch, id, tv::com::DISPATCH_PROPERTYPUTREF, arguments);
         return result ? tv::com::S_OK : result.error();
     }
-    std::expected<tv::com::Variant, tv::com::HResult> call(
+    [[nodiscard]] std::expected<tv::com::Variant, tv::com::HResult> call(
         tv::com::DISPID id, std::vector<tv::com::Variant> arguments = {})
     {
         return tv::com::invoke(*dispatch, id, tv::com::DISPATCH_METHOD, arguments);

@@ -221,7 +221,7 @@ bool sameStoredValue(const Variant& got, const Variant& stored)
     return got.sameValue(stored);
 }
 
-std::expected<Variant, tv::com::HResult> getByName(ControlHost& host, const QString& name)
+[[nodiscard]] std::expected<Variant, tv::com::HResult> getByName(ControlHost& host, const QString& name)
 {
     QString names[] { name };
     tv::com::DISPID id[1];

@@ -297,7 +297,7 @@ namespace {
         testing::Values(FailureCase { "missingFolder",
                             [](const fs::path& folder) {
                                 auto file = RecordingFile::create({ 44100, 2 });
-                                (*file)->saveTo(folder / "gone" / "take.wav");
+                                EXPECT_NE((*file)->saveTo(folder / "gone" / "take.wav"), Error::None);
                                 return (*file)->lastErrorText();
                             },
                             "No such folder" },
@@ -308,7 +308,7 @@ namespace {
                     if (::geteuid() == 0 && !dropFileCapabilities())
                         return "skip";
                     auto file = RecordingFile::create({ 44100, 2 });
-                    (*file)->saveTo(folder / "locked" / "take.wav");
+                    EXPECT_NE((*file)->saveTo(folder / "locked" / "take.wav"), Error::None);
                     return (*file)->lastErrorText();
                 },
                 "Permission denied" },

@@ -273,7 +273,7 @@ TEST_F(AutoRecordTest, WhenNoFolderTakesItTheStopButtonStillCan)
     armSoon();
     // A plain file where every folder should be: nothing can be made below it.
     const QString blocker = path(QStringLiteral("blocker"));
-    WriteFile(blocker, "not a folder");
+    ASSERT_TRUE(WriteFile(blocker, "not a folder"));
     panel.Text8.setText(blocker + QStringLiteral("/AutoRec.wav"));
     triggers.setRescueFolders({ blocker + QStringLiteral("/home"), blocker + QStringLiteral("/tmp") });
     tickFor(8);
@@ -294,7 +294,7 @@ TEST_F(AutoRecordTest, RescueNamesNeverReplaceAnExistingFile)
     const QDateTime stamp(QDate(2024, 3, 1), QTime(13, 0, 5));
     const QString first = tonvale::AutoRecordTriggers::rescueFileName(dir.path(), stamp);
     EXPECT_EQ(first, path(QStringLiteral("AutoRec-20240301-130005.wav")));
-    WriteFile(first, "taken");
+    ASSERT_TRUE(WriteFile(first, "taken"));
     EXPECT_EQ(tonvale::AutoRecordTriggers::rescueFileName(dir.path(), stamp),
         path(QStringLiteral("AutoRec-20240301-130005-2.wav")));
 }

@@ -56,8 +56,8 @@ protected:
             QStringLiteral("frequency=440") });
         if (sineModule.isEmpty())
             GTEST_SKIP() << "the sine source could not be loaded into the PulseAudio daemon";
-        tv::forms::WriteFile(
-            path(QStringLiteral("asound.conf")), "pcm.default { type pulse device \"tonvale_tone\" }\n");
+        ASSERT_TRUE(tv::forms::WriteFile(
+            path(QStringLiteral("asound.conf")), "pcm.default { type pulse device \"tonvale_tone\" }\n"));
         qputenv("ALSA_CONFIG_PATH", path(QStringLiteral("asound.conf")).toUtf8());
         snd_config_update_free_global();
         tv::sys::Clock::setSource({});

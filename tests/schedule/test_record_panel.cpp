@@ -191,7 +191,7 @@ TEST_F(ScheduleFixture, ClosingUncheckedDisarmsAndClearsTheLabels)
 {
     host.Label5.setCaption(QStringLiteral("Record:"));
     host.Label6.setCaption(QStringLiteral("1:00:00 AM"));
-    WriteFile(panel.Text8.Text(), "keep");
+    ASSERT_TRUE(WriteFile(panel.Text8.Text(), "keep"));
     module.gsAutoRecFile = panel.Text8.Text();
     arm(false);
     EXPECT_TRUE(panel.isLoaded());
@@ -223,7 +223,7 @@ TEST_F(ScheduleFixture, ArmingSetsTheAlarmAndClaimsTheTarget)
     setStart(1, 5, 9, true);
     setDuration(0, 0, 30);
     panel.Text8.setText(path(QStringLiteral("my take.wav")));
-    WriteFile(panel.Text8.Text(), "old");
+    ASSERT_TRUE(WriteFile(panel.Text8.Text(), "old"));
     prompts.answerMessageBox(vbYes);
     arm();
     EXPECT_TRUE(panel.isHidden());
@@ -240,7 +240,7 @@ TEST_F(ScheduleFixture, ArmingSetsTheAlarmAndClaimsTheTarget)
 TEST_F(ScheduleFixture, ArmingAfterAnAutomaticSaveStopsAnyPlaybackFirst)
 {
     module.gbAutoRecLast = tonvale::True;
-    WriteFile(panel.Text8.Text(), "last automatic take");
+    ASSERT_TRUE(WriteFile(panel.Text8.Text(), "last automatic take"));
     prompts.answerMessageBox(vbYes);
     arm();
     EXPECT_EQ(host.pressed, (std::vector<QString> { QStringLiteral("Command3") }));
@@ -263,7 +263,7 @@ class ExistingTargetTest : public ScheduleFixture, public ::testing::WithParamIn
 TEST_P(ExistingTargetTest, ArmingOverAnExistingFileAsksFirst)
 {
     const ExistingTargetCase& c = GetParam();
-    WriteFile(panel.Text8.Text(), "previous unattended take");
+    ASSERT_TRUE(WriteFile(panel.Text8.Text(), "previous unattended take"));
     prompts.answerMessageBox(c.answer);
     arm();
     ASSERT_EQ(prompts.messageBoxes.size(), 1u);
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ExistingTargetTest,
 TEST_F(ScheduleFixture, UnloadByTheProgramDiscardsWithoutApplying)
 {
     panel.Check1.setValue(vbChecked);
-    WriteFile(panel.Text8.Text(), "kept");
+    ASSERT_TRUE(WriteFile(panel.Text8.Text(), "kept"));
     module.gsAutoRecFile = panel.Text8.Text();
     panel.Show();
     EXPECT_TRUE(panel.Unload());
