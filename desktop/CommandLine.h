@@ -1,7 +1,9 @@
-// The program's command line: --help, --version, --list-devices, --device PCM, and --record,
-// --stop, --toggle, --status aimed at the running instance. Everything it decides happens before
-// any window code runs, so that it works without a display.
+// The program's command line carried out: printing, listing the capture devices, calling the
+// running instance over the session bus and choosing the capture device, all before any window
+// code runs, so that it works without a display. What the arguments ask for is CommandLineAction.
 #pragma once
+
+#include "desktop/CommandLineAction.h"
 
 #include <QString>
 #include <optional>
@@ -10,7 +12,7 @@ namespace tonvale {
 
 class CommandLine {
 public:
-    // Parses the arguments and does whatever needs no window. Returns the exit status when the
+    // Reads the arguments and does whatever needs no window. Returns the exit status when the
     // process ends here: 0 after help, version, the device list or a call to the running instance;
     // 2 for a usage error; 1 for a failure (no display, no instance to stop, a refused call).
     // Without a value the window follows; it records at once when recordAtStart() says so.
@@ -23,10 +25,9 @@ public:
     // was chosen explicitly).
     static std::optional<QString> missingDisplay();
 
-    static constexpr int exitFailure = 1;
-    static constexpr int exitUsage = 2;
-
 private:
+    std::optional<int> callInstance(int& argc, char** argv, const RemoteCommand& command);
+
     bool m_recordAtStart = false;
 };
 

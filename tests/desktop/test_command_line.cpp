@@ -1,6 +1,8 @@
 // The program's command line run as a user runs it: which options end the process before any
 // window, with which exit status and first line, with and without a display; and the capture
-// devices listed from a private ALSA configuration.
+// devices listed from a private ALSA configuration. How each shape of arguments is read is
+// test_command_line_action.cpp's table; these cases carry the printing and the display and bus
+// checks out.
 #include "support/TestableProgram.h"
 
 #include "desktop/UserSettings.h"
@@ -54,14 +56,9 @@ const QString noDisplay = QStringLiteral(
 const QString notRunning = QStringLiteral("tonvale: no Tonvale is running.");
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLineTable,
-    ::testing::Values(CommandCase { "help", { "--help" }, false, 0, usage, false },
-        CommandCase { "helpShort", { "-h" }, true, 0, usage, false },
+    ::testing::Values(CommandCase { "helpShort", { "-h" }, true, 0, usage, false },
         CommandCase { "version", { "--version" }, false, 0, "tonvale 1.1.0", false },
-        CommandCase { "versionWithDisplay", { "--version" }, true, 0, "tonvale 1.1.0", false },
-        CommandCase { "unknown", { "--bogus" }, false, 2, "tonvale: Unknown option 'bogus'.", true },
         CommandCase { "unknownWithDisplay", { "--bogus" }, true, 2, "tonvale: Unknown option 'bogus'.", true },
-        CommandCase {
-            "deviceWithoutValue", { "--device" }, false, 2, "tonvale: Missing value after '--device'.", true },
         CommandCase { "stray", { "take.wav" }, false, 2, "tonvale: unexpected argument 'take.wav'.", true },
         CommandCase { "two", { "--record", "--stop" }, true, 2,
             "tonvale: use only one of --record, --stop, --toggle, --status, --list-devices.", true },
