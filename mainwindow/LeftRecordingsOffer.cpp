@@ -88,8 +88,7 @@ bool LeftRecordingsOffer::saveThroughDialog(const tv::mci::LeftRecording& record
         if (!m_dialog.ShowSave())
             return false;
         const QString chosen = m_dialog.FileName();
-        const QString failure
-            = QStringLiteral("The recording could not be saved as  %1").arg(RecordingCycle::shownPath(chosen));
+        const QString failure = QStringLiteral("The recording could not be saved as  %1").arg(chosen);
         // The same names as a manual save accepts, so that a name works in both or in neither.
         if (!isQuotable(chosen)) {
             MsgBox(failure + QString::fromLatin1(RecordingCycle::unquotableNameText), vbExclamation, messageTitle);
@@ -108,7 +107,7 @@ bool LeftRecordingsOffer::saveThroughDialog(const tv::mci::LeftRecording& record
         }
         m_module.gbAutoRecLast = False;
         m_sLastSaveFile = chosen;
-        MsgBox(QStringLiteral("Recording saved as  ") + RecordingCycle::shownPath(chosen), vbInformation, messageTitle);
+        MsgBox(QStringLiteral("Recording saved as  ") + chosen, vbInformation, messageTitle);
         return true;
     }
 }

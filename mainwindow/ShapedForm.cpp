@@ -12,6 +12,7 @@
 #include "system/Window.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
@@ -24,6 +25,9 @@ namespace {
     // The stored opening position was chosen for a screen of 1024 x 768 pixels, where it centres
     // the window. On a screen with fewer pixels (as one with two device pixels to a pixel has)
     // it would leave the window partly off the screen; the window opens centred on it instead.
+    // From the labels' left edge to the inner edge of the skin's label window.
+    constexpr int labelWidthTwips = 705;
+
     void keepWholeOnScreen(QWidget& window)
     {
         QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
@@ -97,17 +101,20 @@ void ShapedForm::applyStoredDesign()
     if (auto up = LoadResPicture(QStringLiteral("recordbuttonup")))
         PictureRecord.setPicture(*up);
 
-    Label1.setBoundsTwips(150, 1005, 1215, 255);
-    Label2.setBoundsTwips(150, 765, 1575, 255);
-    Label3.setBoundsTwips(150, 2040, 975, 255);
-    Label4.setBoundsTwips(150, 2280, 735, 255);
-    Label5.setBoundsTwips(150, 1320, 855, 255);
-    Label6.setBoundsTwips(150, 1560, 735, 495);
+    // The labels end inside the skin's label window, which the disc's ring borders; a longer
+    // figure is drawn smaller rather than over the ring.
+    Label1.setBoundsTwips(150, 1005, labelWidthTwips, 255);
+    Label2.setBoundsTwips(150, 765, labelWidthTwips, 255);
+    Label3.setBoundsTwips(150, 2040, labelWidthTwips, 255);
+    Label4.setBoundsTwips(150, 2280, labelWidthTwips, 255);
+    Label5.setBoundsTwips(150, 1320, labelWidthTwips, 255);
+    Label6.setBoundsTwips(150, 1560, labelWidthTwips, 495);
     LabelProgress.setBoundsTwips(150, 2550, 2100, 255);
     CommandCancel.setBoundsTwips(2265, 2505, 690, 330);
     for (Label* label : { &Label1, &Label2, &Label3, &Label4, &Label5, &Label6, &LabelProgress }) {
         label->setBackStyle(0);
         label->setForeColor(RGB(48, 56, 64));
+        label->setShrinksToFit(true);
     }
 
     for (CommandButton* command : { &Command1, &Command2, &Command3, &Command4 })
@@ -120,6 +127,22 @@ void ShapedForm::applyStoredDesign()
 
     for (const QString& failure : skinButtons.createFromStoredForm(this, tv::com::ComponentRegistry {}))
         qWarning("Tonvale: skin button not made: %s", qPrintable(failure));
+
+    using Outline = SkinKeyboard::Outline;
+    skinKeyboard = new SkinKeyboard(*this,
+        { { &PictureRecord, Outline::Rounded }, { GlassCut.surface(), Outline::Round },
+            { GlassPlay.surface(), Outline::Round }, { GlassWav.surface(), Outline::Round },
+            { GlassTime.surface(), Outline::Round }, { GlassMin.surface(), Outline::Rounded },
+            { GlassClose.surface(), Outline::Rounded } });
+}
+
+void ShapedForm::paintEvent(QPaintEvent* event)
+{
+    Form::paintEvent(event);
+    if (skinKeyboard) {
+        QPainter painter(this);
+        skinKeyboard->paintFocusRing(painter);
+    }
 }
 
 void ShapedForm::wireEvents()

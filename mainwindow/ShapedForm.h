@@ -9,6 +9,7 @@
 #include "mainwindow/GlassPaneButton.h"
 #include "mainwindow/MainWindowState.h"
 #include "mainwindow/SkinButtons.h"
+#include "mainwindow/SkinKeyboard.h"
 #include "playback/Mp3Conversion.h"
 #include "playback/Playback.h"
 #include "recorder/AppModule.h"
@@ -111,8 +112,11 @@ public:
     Mp3Conversion mp3Conversion;
     AutoRecordTriggers autoRecordTriggers;
     SkinButtons skinButtons;
+    // Made once the skin buttons exist.
+    SkinKeyboard* skinKeyboard { nullptr };
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void Form_Load() override;
     void Form_QueryUnload(std::int16_t& Cancel, std::int16_t UnloadMode) override;
     void Form_Unload(std::int16_t& Cancel) override;

@@ -5,6 +5,7 @@
 #include "forms/PromptService.h"
 #include "mci/Mci.h"
 #include "mci/SimulatedAudio.h"
+#include "system/Clock.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDateTime>
@@ -24,6 +25,8 @@ TestSwitches::TestSwitches()
 
 TestSwitches::~TestSwitches()
 {
+    if (m_clockSince.isValid())
+        tv::sys::Clock::setSource({});
     QObject::disconnect(m_stateWatch);
     if (m_prompts)
         tv::forms::PromptService::setCurrent(nullptr);
@@ -48,6 +51,13 @@ void TestSwitches::prepare()
         m_simulatedClock.start(20);
     } else {
         tv::mci::useRealAudio();
+    }
+
+    if (const QTime start = QTime::fromString(qEnvironmentVariable("TONVALE_CLOCK_START"), QStringLiteral("H:mm:ss"));
+        start.isValid()) {
+        const QDateTime startedAt(QDate::currentDate(), start);
+        m_clockSince.start();
+        tv::sys::Clock::setSource([this, startedAt] { return startedAt.addMSecs(m_clockSince.elapsed()); });
     }
 
     if (qEnvironmentVariableIsSet("TONVALE_SAVE_AS")) {

@@ -6,6 +6,8 @@
 //                             answers <path>; the value "cancel" cancels every dialog.
 //   TONVALE_HOLD_BOXES_UNTIL=<path>  with TONVALE_SAVE_AS, each message box stays up until <path>
 //                             exists.
+//   TONVALE_CLOCK_START=<h:mm:ss>  the clock starts at that time of today and runs at the real
+//                             clock's pace, so a schedule can be set to fire seconds later.
 //   TONVALE_STATE_FILE=<path> appends one line per event: "window <X window id>" once shown,
 //                             "iRecordState <n>" (after "started <ms since the epoch>" when it
 //                             becomes 2), "Label1 <caption>" and "Label6 <caption>" on every change,
@@ -41,6 +43,7 @@ private:
     std::shared_ptr<tv::mci::SimulatedAudio> m_simulated;
     QTimer m_simulatedClock;
     QElapsedTimer m_simulatedSince;
+    QElapsedTimer m_clockSince;
     std::unique_ptr<StateLog> m_log;
     std::unique_ptr<AnsweringPrompts> m_prompts;
     QMetaObject::Connection m_stateWatch;

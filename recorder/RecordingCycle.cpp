@@ -12,9 +12,6 @@
 #include "forms/Timer.h"
 #include "mci/MciError.h"
 
-#include <QApplication>
-#include <QFontMetrics>
-
 namespace tonvale {
 
 using namespace tv::forms;
@@ -40,11 +37,6 @@ namespace {
     }
 
 } // namespace
-
-QString RecordingCycle::shownPath(const QString& path)
-{
-    return QFontMetrics(QApplication::font()).elidedText(path, Qt::ElideMiddle, messagePathWidth);
-}
 
 RecordingCycle::RecordingCycle(RecordingState& state, MciReplies& replies, const PlaybackState& playback,
     std::int16_t& iCutState, AppModule& module, RecordingControls controls, std::function<QString()> recordPanelFile)
@@ -293,13 +285,13 @@ void RecordingCycle::saveThroughDialog(const std::optional<EarlyStop>& early)
             return;
         }
         const QString chosen = dialog.FileName();
-        if (!saveCapture(chosen, QStringLiteral("The recording could not be saved as  %1").arg(shownPath(chosen))))
+        if (!saveCapture(chosen, QStringLiteral("The recording could not be saved as  %1").arg(chosen)))
             continue;
         // Confirmed only once the file is really written.
         sendRecordingCommand(m_replies, "close capture");
         m_module.gbAutoRecLast = False;
         m_state.sLastSaveFile = chosen;
-        QString confirmation = QStringLiteral("Recording saved as  ") + shownPath(chosen);
+        QString confirmation = QStringLiteral("Recording saved as  ") + chosen;
         if (early)
             confirmation
                 += QStringLiteral("\n%1 recorded; the sound input stopped early.").arg(secondsText(early->seconds));
@@ -347,7 +339,7 @@ void RecordingCycle::stopScheduled(bool fromGlassCut, bool knownEarly)
     m_module.gsAutoRecFile = m_recordPanelFile ? m_recordPanelFile() : QString();
     // Nobody may be there to answer a message, so the file is written before anything is said.
     const bool saved = saveCapture(m_module.gsAutoRecFile,
-        QStringLiteral("The scheduled recording could not be saved as  %1").arg(shownPath(m_module.gsAutoRecFile)));
+        QStringLiteral("The scheduled recording could not be saved as  %1").arg(m_module.gsAutoRecFile));
     if (saved)
         sendRecordingCommand(m_replies, "close capture");
     m_state.iRecordState = RecordingState::Idle;
@@ -355,7 +347,7 @@ void RecordingCycle::stopScheduled(bool fromGlassCut, bool knownEarly)
         m_module.gbAutoRecLast = True;
         if (early)
             message(SaveStep::SavedMessage,
-                earlyStopText(*early) + QStringLiteral("\n\nRecording saved as  ") + shownPath(m_module.gsAutoRecFile)
+                earlyStopText(*early) + QStringLiteral("\n\nRecording saved as  ") + m_module.gsAutoRecFile
                     + QStringLiteral("\n%1 recorded; the sound input stopped early.").arg(secondsText(early->seconds)),
                 vbExclamation);
         return;

@@ -71,9 +71,6 @@ public:
     // Ask before overwriting (2), hide the read-only box (4), the path must exist (2048).
     static constexpr std::int32_t saveDialogFlags = 2054;
 
-    // The longest a path may be drawn in a message, in pixels of the message font, so that the
-    // box fits a 1024 x 768 screen.
-    static constexpr int messagePathWidth = 560;
     // What follows "could not be saved as <path>" for a name the sound command cannot quote; the
     // manual save and the save of a recording left from an earlier run refuse the same names.
     static constexpr const char* unquotableNameText
@@ -82,9 +79,6 @@ public:
     // Label5's caption while the window tells where the last unattended recording was saved; the
     // next recording started by hand replaces that note.
     static constexpr const char* savedNote = "Saved";
-    // A path as a message shows it: shortened in the middle when it would make the box wider than
-    // messagePathWidth, so that its start and the file name stay readable.
-    static QString shownPath(const QString& path);
 
 private:
     // A recording whose input stopped before the stop command: what it holds and why.

@@ -133,7 +133,8 @@ void AutoRecordTriggers::tellSaved(double milliseconds, const std::optional<Earl
     // "Saved" above, the name cut to the label's width and the length below it.
     const QFontMetrics metrics(tv::gdi::Font {}.toQFont());
     const int width = std::max(m_host.scheduleLabelWidth(), 1);
-    const QString name = metrics.elidedText(QFileInfo(file).fileName(), Qt::ElideMiddle, width);
+    // The name's beginning says which file it is; its end is cut only when it does not fit.
+    const QString name = metrics.elidedText(QFileInfo(file).fileName(), Qt::ElideRight, width);
     m_host.setScheduleLabels(QString::fromLatin1(RecordingCycle::savedNote),
         name + QLatin1Char('\n') + savedLengthLine(milliseconds, metrics, width));
     QString body = savedText(file, length);
@@ -164,7 +165,7 @@ bool AutoRecordTriggers::saveAutomaticRecording(QString& rescued)
 
     // Nobody is there to pick another file: keep the sound where it can be written and say where.
     const QString failure = QStringLiteral("The scheduled recording could not be saved as  %1\n\n%2.\n\n")
-                                .arg(RecordingCycle::shownPath(target), recordingFailureReason(error));
+                                .arg(target, recordingFailureReason(error));
     const QDateTime stamp = Now();
     const QStringList folders
         = m_rescueFolders.isEmpty() ? QStringList { App::HomeFolder(), QDir::tempPath() } : m_rescueFolders;
@@ -172,7 +173,7 @@ bool AutoRecordTriggers::saveAutomaticRecording(QString& rescued)
         const QString rescue = rescueFileName(folder, stamp);
         if (saveCaptureAs(m_replies, rescue) == 0) {
             m_module.gsAutoRecFile = rescue;
-            rescued = failure + QStringLiteral("It was saved as  %1 instead.").arg(RecordingCycle::shownPath(rescue));
+            rescued = failure + QStringLiteral("It was saved as  %1 instead.").arg(rescue);
             return true;
         }
     }

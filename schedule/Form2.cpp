@@ -10,9 +10,13 @@
 #include "forms/Runtime.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QValidator>
+#include <algorithm>
 
 namespace tonvale {
 
@@ -48,6 +52,50 @@ namespace {
     {
         return Format(value, QStringLiteral("00"));
     }
+
+    // What a field of the panel lets the user type: one or two digits up to the spinner's top
+    // value, or for the half of the day the beginning of "AM" or "PM" in either case.
+    class FieldValidator : public QValidator {
+    public:
+        FieldValidator(const VScrollBar& bar, bool halfOfDay, QObject* parent)
+            : QValidator(parent)
+            , m_bar(bar)
+            , m_halfOfDay(halfOfDay)
+        {
+        }
+
+        State validate(QString& input, int&) const override
+        {
+            if (input.isEmpty())
+                return Intermediate;
+            if (m_halfOfDay) {
+                const QString upper = input.toUpper();
+                const bool known = upper == QLatin1String("A") || upper == QLatin1String("AM")
+                    || upper == QLatin1String("P") || upper == QLatin1String("PM");
+                return known ? Acceptable : Invalid;
+            }
+            if (input.size() > 2 || !std::all_of(input.begin(), input.end(), [](QChar c) {
+                    return c.unicode() >= '0' && c.unicode() <= '9';
+                }))
+                return Invalid;
+            const int value = input.toInt();
+            if (value > std::max(m_bar.Min(), m_bar.Max()))
+                return Invalid;
+            return value < std::min(m_bar.Min(), m_bar.Max()) ? Intermediate : Acceptable;
+        }
+
+        // The spinner value that an acceptable text stands for.
+        std::int16_t valueOf(const QString& text) const
+        {
+            if (m_halfOfDay)
+                return text.startsWith(QLatin1Char('P'), Qt::CaseInsensitive) ? 2 : 1;
+            return std::int16_t(text.toInt());
+        }
+
+    private:
+        const VScrollBar& m_bar;
+        bool m_halfOfDay;
+    };
 
 } // namespace
 
@@ -93,6 +141,71 @@ Form2::Form2(AppModule& module, ScheduleHost& host)
     VScroll7.Change = [this] { VScroll7_Change(); };
     Command1.Click = [this] { Command1_Click(); };
     applyDesign();
+    makeFieldsTypeable();
+}
+
+std::array<Form2::Field, 7> Form2::fields()
+{
+    return { { { Text1, VScroll1, [this] { VScroll1_Change(); } }, { Text2, VScroll2, [this] { VScroll2_Change(); } },
+        { Text3, VScroll3, [this] { VScroll3_Change(); } }, { Text4, VScroll4, [this] { VScroll4_Change(); } },
+        { Text5, VScroll5, [this] { VScroll5_Change(); } }, { Text6, VScroll6, [this] { VScroll6_Change(); } },
+        { Text7, VScroll7, [this] { VScroll7_Change(); } } } };
+}
+
+void Form2::makeFieldsTypeable()
+{
+    for (const Field& field : fields()) {
+        QLineEdit* edit = field.box.lineEdit();
+        auto* validator = new FieldValidator(field.bar, &field.box == &Text4, edit);
+        field.box.setLocked(false);
+        edit->setMaxLength(2);
+        edit->setValidator(validator);
+        edit->installEventFilter(this);
+        // A typed value goes to the spinner at once, so the schedule reads what the field shows;
+        // the field keeps the user's digits until the user leaves it, then shows the value as the
+        // spinner's change does.
+        QObject::connect(edit, &QLineEdit::textEdited, this, [this, &bar = field.bar, edit, validator] {
+            QString text = edit->text();
+            int position = 0;
+            if (validator->validate(text, position) != QValidator::Acceptable)
+                return;
+            m_typing = true;
+            bar.setValue(validator->valueOf(text));
+            m_typing = false;
+        });
+        QObject::connect(edit, &QLineEdit::editingFinished, this, field.show);
+    }
+}
+
+bool Form2::eventFilter(QObject* watched, QEvent* event)
+{
+    // A field reached by the keyboard, or focused as the panel opens, is typed over.
+    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
+        if (auto* edit = qobject_cast<QLineEdit*>(watched))
+            edit->selectAll();
+        return Form::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress)
+        return Form::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int step = key->key() == Qt::Key_Up ? 1 : key->key() == Qt::Key_Down ? -1 : 0;
+    if (step == 0 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return Form::eventFilter(watched, event);
+    for (const Field& field : fields()) {
+        if (field.box.lineEdit() != watched)
+            continue;
+        field.bar.setValue(std::int16_t(field.bar.Value() + step));
+        field.show();
+        field.box.lineEdit()->selectAll();
+        return true;
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void Form2::showText(TextBox& box, const QString& text)
+{
+    if (!m_typing)
+        box.setText(text);
 }
 
 void Form2::applyDesign()
@@ -147,8 +260,7 @@ void Form2::applyDesign()
     Check1.setBoundsTwips(120, 290, 1335, 255);
     Check1.setValue(vbUnchecked);
 
-    for (TextBox* box : { &Text1, &Text2, &Text3, &Text4, &Text5, &Text6, &Text7, &Text8 })
-        box->setLocked(true);
+    Text8.setLocked(true);
 
     setClosesOnEnterAndEscape(true);
     // Names for screen readers and tool tips, where a control has no caption of its own.
@@ -221,40 +333,40 @@ void Form2::showStartSchedule()
 
 void Form2::VScroll1_Change()
 {
-    Text1.setText(QString::number(VScroll1.Value()));
+    showText(Text1, QString::number(VScroll1.Value()));
 }
 
 void Form2::VScroll2_Change()
 {
-    Text2.setText(twoDigits(VScroll2.Value()));
+    showText(Text2, twoDigits(VScroll2.Value()));
 }
 
 void Form2::VScroll3_Change()
 {
-    Text3.setText(twoDigits(VScroll3.Value()));
+    showText(Text3, twoDigits(VScroll3.Value()));
 }
 
 void Form2::VScroll4_Change()
 {
     if (VScroll4.Value() == 1)
-        Text4.setText(QStringLiteral("AM"));
+        showText(Text4, QStringLiteral("AM"));
     else if (VScroll4.Value() == 2)
-        Text4.setText(QStringLiteral("PM"));
+        showText(Text4, QStringLiteral("PM"));
 }
 
 void Form2::VScroll5_Change()
 {
-    Text5.setText(QString::number(VScroll5.Value()));
+    showText(Text5, QString::number(VScroll5.Value()));
 }
 
 void Form2::VScroll6_Change()
 {
-    Text6.setText(twoDigits(VScroll6.Value()));
+    showText(Text6, twoDigits(VScroll6.Value()));
 }
 
 void Form2::VScroll7_Change()
 {
-    Text7.setText(twoDigits(VScroll7.Value()));
+    showText(Text7, twoDigits(VScroll7.Value()));
 }
 
 void Form2::Command1_Click()
@@ -281,8 +393,7 @@ void Form2::Command1_Click()
             vbExclamation, messageTitle);
         return;
     }
-    MsgBox(
-        QStringLiteral("Recording will be saved as ") + RecordingCycle::shownPath(chosen), vbInformation, messageTitle);
+    MsgBox(QStringLiteral("Recording will be saved as ") + chosen, vbInformation, messageTitle);
     Text8.setText(chosen);
 }
 
@@ -297,6 +408,9 @@ void Form2::Form_QueryUnload(std::int16_t& Cancel, std::int16_t UnloadMode)
 
 void Form2::applySettings()
 {
+    // A field left half typed shows its spinner's value again before anything reads it.
+    for (const Field& field : fields())
+        field.show();
     const bool activate = Check1.Value() == vbChecked;
     if (activate) {
         m_host.setScheduleLabels(QStringLiteral("Record:"),
@@ -310,9 +424,9 @@ void Form2::applySettings()
         }
         // Arming deletes the file; it may be the last unattended recording, so ask first.
         if (FileExists(Text8.Text())
-            && MsgBox(RecordingCycle::shownPath(Text8.Text())
+            && MsgBox(Text8.Text()
                        + QStringLiteral(" already exists. Delete it now and record into it when the alarm rings?"),
-                   vbYesNo | vbQuestion, messageTitle)
+                   vbYesNo | vbQuestion | vbDefaultButton2, messageTitle)
                 != vbYes) {
             m_host.setScheduleLabels(QString(), QString());
             return;

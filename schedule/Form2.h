@@ -1,6 +1,8 @@
 // The record panel: start time on a 12-hour clock, duration, target file and "Activate". Its
 // controls are the only store of the schedule; closing it by the user applies them (arms or
-// disarms). The alarm arithmetic writes the application-wide variables of AppModule.
+// disarms). Each time and duration field takes typed digits into its spinner, and the spinner's
+// value is what the field shows. The alarm arithmetic writes the application-wide variables of
+// AppModule.
 #pragma once
 
 #include "recorder/AppModule.h"
@@ -15,7 +17,9 @@
 #include "forms/TextBox.h"
 #include "forms/VScrollBar.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 
 namespace tonvale {
 
@@ -47,6 +51,12 @@ public:
     void Command1_Click();
     void Form_QueryUnload(std::int16_t& Cancel, std::int16_t UnloadMode) override;
 
+protected:
+    // The up and down arrows in a field step its spinner; a field the keyboard reaches is
+    // selected, so that typing replaces it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
     // Declared by tab index, each container before its controls: the focus chain follows the
     // order of construction.
     tv::forms::Frame Frame1;
@@ -82,6 +92,18 @@ public:
 private:
     friend class Form2TestAccess;
 
+    // A field and the spinner that holds its value, with the spinner's change handler.
+    struct Field {
+        tv::forms::TextBox& box;
+        tv::forms::VScrollBar& bar;
+        std::function<void()> show;
+    };
+    std::array<Field, 7> fields();
+    void makeFieldsTypeable();
+    // A spinner's change shows its value in its field, except while the value comes from what the
+    // user types there.
+    void showText(tv::forms::TextBox& box, const QString& text);
+
     void ClockToSeconds();
     void StartTimeToSeconds();
     void applyDesign();
@@ -89,6 +111,7 @@ private:
 
     AppModule& m_module;
     ScheduleHost& m_host;
+    bool m_typing { false };
 };
 
 // GlassTime's release: disarms a waiting schedule and shows the panel modally; returns when the

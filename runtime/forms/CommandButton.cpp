@@ -10,6 +10,8 @@ CommandButton::CommandButton(QWidget* container)
     : Control(container)
     , m_button(new QPushButton(this))
 {
+    // Return presses the focused button, as Space does; outside a dialog box Qt leaves it to the form.
+    m_button->setAutoDefault(true);
     QObject::connect(m_button, &QPushButton::clicked, this, [this] { raiseEvent(Click); });
 }
 

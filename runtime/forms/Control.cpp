@@ -5,6 +5,9 @@
 #include "PictureBox.h"
 #include "ScaleSystem.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPointer>
 #include <cmath>
 
 namespace tv::forms {
@@ -145,6 +148,21 @@ std::int16_t shiftOf(Qt::KeyboardModifiers modifiers)
     if (modifiers & Qt::AltModifier)
         shift += vbAltMask;
     return shift;
+}
+
+bool sendLeftButton(QWidget* widget, QEvent::Type type, QPoint local)
+{
+    QPointer<QWidget> alive = widget;
+    QPointer<QWidget> target = widget->childAt(local);
+    if (!target)
+        target = widget;
+    const QPointF at = target->mapFrom(widget, local);
+    const QPointF global = widget->mapToGlobal(QPointF(local));
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, global, button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+    return !alive.isNull();
 }
 
 void exposeAsPushButton(QWidget* widget)

@@ -69,6 +69,11 @@ std::int16_t buttonOf(Qt::MouseButton button);
 std::int16_t buttonsOf(Qt::MouseButtons buttons);
 std::int16_t shiftOf(Qt::KeyboardModifiers modifiers);
 
+// A left-button press, move or release at `local` in `widget`, delivered as the pointer's would
+// be: to the innermost child there, going up to the parents it leaves it to. A move holds the
+// button down. False when the event ended the widget.
+bool sendLeftButton(QWidget* widget, QEvent::Type type, QPoint local);
+
 // Shows a widget that is not one of our controls (a hosted component's surface) to assistive
 // technology as a push button named by its tool tip; its press action is a left click.
 void exposeAsPushButton(QWidget* widget);

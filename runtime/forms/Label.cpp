@@ -2,6 +2,7 @@
 
 #include "EventRaise.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -59,15 +60,43 @@ void Label::setAlignment(std::int16_t alignment)
     update();
 }
 
+void Label::setShrinksToFit(bool shrink)
+{
+    m_shrinksToFit = shrink;
+    update();
+}
+
+int Label::textFlags() const
+{
+    const int horizontal = m_alignment == 1 ? Qt::AlignRight : m_alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+    return horizontal | Qt::AlignTop | Qt::TextWordWrap;
+}
+
+QFont Label::shownFont() const
+{
+    QFont font = m_font.toQFont();
+    if (!m_shrinksToFit || m_caption.isEmpty())
+        return font;
+    constexpr qreal leastPointSize = 5.0;
+    const QRectF area(rect());
+    for (qreal size = font.pointSizeF(); size > leastPointSize; size -= 0.25) {
+        font.setPointSizeF(size);
+        const QRectF needed = QFontMetricsF(font, this).boundingRect(area, textFlags(), m_caption);
+        if (needed.width() <= area.width() && needed.height() <= area.height())
+            return font;
+    }
+    font.setPointSizeF(leastPointSize);
+    return font;
+}
+
 void Label::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     if (m_backStyle == 1)
         painter.fillRect(rect(), toQColor(m_backColor));
-    painter.setFont(m_font.toQFont());
+    painter.setFont(shownFont());
     painter.setPen(toQColor(m_foreColor));
-    const int horizontal = m_alignment == 1 ? Qt::AlignRight : m_alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
-    painter.drawText(rect(), horizontal | Qt::AlignTop | Qt::TextWordWrap, m_caption);
+    painter.drawText(rect(), textFlags(), m_caption);
 }
 
 void Label::mousePressEvent(QMouseEvent* event)

@@ -1,6 +1,7 @@
 // A label: text drawn straight onto its container. BackStyle 0 (the default here) draws no
 // background, so the form's picture shows around and behind the letters; BackStyle 1 fills
-// BackColor first. Presses on a label stay with the label and never reach the form.
+// BackColor first. Presses on a label stay with the label and never reach the form. A caption
+// longer than its label may be drawn smaller to fit.
 #pragma once
 
 #include "Control.h"
@@ -26,6 +27,12 @@ public:
     // 0 left, 1 right, 2 centre.
     std::int16_t Alignment() const { return m_alignment; }
     void setAlignment(std::int16_t alignment);
+    // When set, a caption that would not fit the label at its font's size is drawn smaller, just
+    // enough to fit (down to a least readable size), instead of being cut.
+    bool ShrinksToFit() const { return m_shrinksToFit; }
+    void setShrinksToFit(bool shrink);
+    // The font the caption is drawn with now.
+    QFont shownFont() const;
 
     QAccessible::Role assistiveRole() const override { return QAccessible::StaticText; }
     QString assistiveName() const override { return m_caption; }
@@ -42,12 +49,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    int textFlags() const;
+
     QString m_caption;
     std::int16_t m_backStyle { 0 };
     OleColor m_backColor { vbButtonFace };
     OleColor m_foreColor { vbButtonText };
     gdi::Font m_font;
     std::int16_t m_alignment { 0 };
+    bool m_shrinksToFit { false };
 };
 
 } // namespace tv::forms

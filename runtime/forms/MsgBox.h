@@ -16,6 +16,10 @@ inline constexpr std::int32_t vbCritical = 16;
 inline constexpr std::int32_t vbQuestion = 32;
 inline constexpr std::int32_t vbExclamation = 48;
 inline constexpr std::int32_t vbInformation = 64;
+// Which button Return presses when the box opens.
+inline constexpr std::int32_t vbDefaultButton1 = 0;
+inline constexpr std::int32_t vbDefaultButton2 = 256;
+inline constexpr std::int32_t vbDefaultButton3 = 512;
 
 inline constexpr std::int16_t vbOK = 1;
 inline constexpr std::int16_t vbCancel = 2;

@@ -140,17 +140,29 @@ namespace {
     };
 }
 
+QString QtPrompts::wrappableText(const QString& prompt)
+{
+    // A zero-width space after each folder separator lets the line break there, as a space
+    // would, without showing anything.
+    QString text = prompt;
+    text.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    return text;
+}
+
 std::int16_t QtPrompts::msgBox(const MessageBoxRequest& request)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return vbCancel;
-    QMessageBox box(
-        iconFor(request.style), request.title, request.prompt, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(iconFor(request.style), request.title, wrappableText(request.prompt), QMessageBox::NoButton,
+        QApplication::activeWindow());
     const auto choices = buttonsFor(request.style);
+    const auto defaultIndex = std::size_t((request.style >> 8) & 0x3);
     for (std::size_t i = 0; i < choices.size(); ++i) {
         QPushButton* button = box.addButton(choices[i].qt);
         if (qsizetype(i) < request.buttonCaptions.size())
             button->setText(request.buttonCaptions[qsizetype(i)]);
+        if (i == defaultIndex)
+            box.setDefaultButton(button);
     }
     box.exec();
     const auto pressed = box.standardButton(box.clickedButton());

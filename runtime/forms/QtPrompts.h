@@ -15,6 +15,9 @@ public:
 
     // "Wav File (*.Wav)|*.Wav" as Qt name filters ("Wav File (*.Wav)").
     static QStringList nameFilters(const QString& filter);
+    // A message as the box shows it: a long path may break at its folder separators, so that the
+    // box stays narrow enough for the screen.
+    static QString wrappableText(const QString& prompt);
 };
 
 } // namespace tv::forms

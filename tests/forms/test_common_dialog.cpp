@@ -189,7 +189,7 @@ TEST(RealMessageBox, ShowsPromptTitleAndIconAndKeepsTimersRunning)
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (++ticks >= 3 && box) {
-            text = box->text();
+            text = box->text().remove(QChar(0x200B)); // where a path may break
             title = box->windowTitle();
             icon = box->icon();
             box->button(QMessageBox::Ok)->click();
@@ -247,11 +247,20 @@ TEST_F(CommonDialogTest, TypedNameOfAFolderOpensItInsteadOfChoosingIt)
     EXPECT_EQ(dialog.FileName(), folderAfter + QStringLiteral("/in sub.wav"));
 }
 
-// A confirmation naming a very long path still fits a 1024 x 768 screen, with the whole path.
-TEST(RealMessageBox, LongPathFitsTheScreen)
+// A confirmation naming a very long path still fits a 1024 x 768 screen, with the whole path: it
+// breaks at the path's folders (where a zero-width space lets it), or anywhere in a folder name
+// too long for the screen.
+struct LongPathCase {
+    const char* name;
+    QString path;
+    int widest;
+};
+
+class LongPath : public ::testing::TestWithParam<LongPathCase> { };
+
+TEST_P(LongPath, FitsTheScreen)
 {
-    const QString longPath = QStringLiteral("/home/user/") + QString(200, u'a') + u'/' + QString(200, u'b') + u'/'
-        + QString(250, u'c') + QStringLiteral(".wav");
+    const LongPathCase& c = GetParam();
     QSize size;
     QString text;
     QTimer::singleShot(0, [&] {
@@ -263,11 +272,43 @@ TEST(RealMessageBox, LongPathFitsTheScreen)
             box->button(QMessageBox::Ok)->click();
         }
     });
-    MsgBox(QStringLiteral("Recording saved as  ") + longPath, vbInformation, QStringLiteral("Tonvale"));
-    EXPECT_EQ(text, QStringLiteral("Recording saved as  ") + longPath);
+    MsgBox(QStringLiteral("Recording saved as  ") + c.path, vbInformation, QStringLiteral("Tonvale"));
+    EXPECT_EQ(text.remove(QChar(0x200B)), QStringLiteral("Recording saved as  ") + c.path);
     EXPECT_GT(size.width(), 0);
-    EXPECT_LE(size.width(), 1024);
+    EXPECT_LE(size.width(), c.widest);
     EXPECT_LE(size.height(), 768);
+}
+
+// 429 characters: eleven folders of 35 letters and a file of 18 below /home/user.
+QString pathOfOrdinaryFolders()
+{
+    QString path = QStringLiteral("/home/user");
+    for (char letter = 'a'; letter < 'a' + 11; ++letter)
+        path += u'/' + QString(35, QChar::fromLatin1(letter));
+    return path + u'/' + QString(18, u'z') + QStringLiteral(".wav");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LongPath,
+    ::testing::Values(LongPathCase { "FoldersOfOrdinaryLength", pathOfOrdinaryFolders(), 700 },
+        LongPathCase { "FoldersLongerThanTheScreen",
+            QStringLiteral("/home/user/") + QString(200, u'a') + u'/' + QString(200, u'b') + u'/' + QString(250, u'c')
+                + QStringLiteral(".wav"),
+            1024 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RealMessageBox, TheSecondButtonIsTheDefaultWhenAsked)
+{
+    QString defaultText;
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < 200 && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); ++i)
+            QTest::qWait(10);
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    EXPECT_EQ(MsgBox(QStringLiteral("Delete it?"), vbYesNo | vbQuestion | vbDefaultButton2), vbNo);
+    EXPECT_EQ(defaultText.remove(u'&'), QStringLiteral("No"));
 }
 
 } // namespace

@@ -344,7 +344,7 @@ TEST_F(Desktop, AScreenReaderFindsTheRecordButtonByNameAndPressesIt)
     ASSERT_TRUE(python.process.waitForFinished(20000));
     const QString seen = QString::fromUtf8(python.process.readAllStandardOutput()).trimmed();
     EXPECT_EQ(python.process.exitCode(), 0) << python.process.readAllStandardError().toStdString();
-    EXPECT_EQ(seen, QStringLiteral("push button|Press"));
+    EXPECT_EQ(seen, QStringLiteral("push button|Press,SetFocus")) << "pressed, and reached by Tab";
     EXPECT_TRUE(tonvale.waitFor(QStringLiteral("iRecordState 2"))) << "the reader's press reached the button";
 }
 

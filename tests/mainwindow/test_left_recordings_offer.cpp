@@ -195,9 +195,8 @@ TEST_F(OfferBox, ListsEachRecordingByLengthDateAndTimeWithItsThreeButtons)
         prompts.messageBoxes[1].prompt.endsWith(QStringLiteral("Save it now, discard it, or keep it for later?")));
 }
 
-// A long path is shortened in the middle in what is said about it, so that the box fits a small
-// screen and the file name stays readable.
-TEST_F(OfferBox, LongPathsAreShortenedInTheMiddle)
+// What is said about a long path names it whole; the box breaks it at its folders.
+TEST_F(OfferBox, LongPathsAreNamedWhole)
 {
     memory.recordings = { left(0) };
     memory.saveResults = { Error::FileWrite };
@@ -208,14 +207,9 @@ TEST_F(OfferBox, LongPathsAreShortenedInTheMiddle)
     LeftRecordingsOffer(state.sLastSaveFile, module, dialog, memory.store()).offer();
 
     ASSERT_EQ(prompts.messageBoxes.size(), 3u);
-    const QFontMetrics metrics(QApplication::font());
-    for (const auto& [box, name] : { std::pair { 1, "/take.wav" }, std::pair { 2, "/saved.wav" } }) {
-        const QString line = prompts.messageBoxes[box].prompt.section(u'\n', 0, 0);
-        EXPECT_TRUE(line.startsWith(QStringLiteral("The recording could not be saved as  /full/"))
-            || line.startsWith(QStringLiteral("Recording saved as  /full/")))
-            << line.toStdString();
-        EXPECT_TRUE(line.endsWith(QString::fromLatin1(name))) << line.toStdString();
-        EXPECT_LE(metrics.horizontalAdvance(line), 300 + tonvale::RecordingCycle::messagePathWidth);
-    }
-    EXPECT_EQ(state.sLastSaveFile, folder + QStringLiteral("/saved.wav")) << "shortened only where it is shown";
+    EXPECT_EQ(prompts.messageBoxes[1].prompt.section(u'\n', 0, 0),
+        QStringLiteral("The recording could not be saved as  ") + folder + QStringLiteral("/take.wav"));
+    EXPECT_EQ(prompts.messageBoxes[2].prompt.section(u'\n', 0, 0),
+        QStringLiteral("Recording saved as  ") + folder + QStringLiteral("/saved.wav"));
+    EXPECT_EQ(state.sLastSaveFile, folder + QStringLiteral("/saved.wav"));
 }

@@ -19,8 +19,11 @@
 #include "system/Window.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QDialog>
 #include <QPaintEvent>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using tonvale::outlineCoordinate;
@@ -248,7 +251,91 @@ TEST_F(MainWindowTest, EveryControlReachesAssistiveTechnologyWithItsNameAndKind)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&form->Label1)->text(QAccessible::Name), QStringLiteral("3 sec"));
 
     record->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(form->state.cycle.iRecordState, RecordingState::Idle) << "the press runs once the action returned";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->state.cycle.iRecordState == RecordingState::Recording; }));
+}
+
+namespace {
+
+// Runs the zero timers queued so far, a deferred press among them, and the turn after them.
+void runQueuedTurn()
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&ran] { return ran; }));
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, AReaderPressIsRefusedWhileAModalBoxIsUpAndRunsAfterIt)
+{
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QAccessibleInterface* record = QAccessible::queryAccessibleInterface(&form->PictureRecord);
+    QDialog box;
+    box.setModal(true);
+    box.show();
+    record->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    runQueuedTurn();
+    EXPECT_EQ(form->state.cycle.iRecordState, RecordingState::Idle) << "a mouse click would not reach it";
+    EXPECT_TRUE(shows(form->PictureRecord, "recordbuttonup"));
+    box.hide();
+    record->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->state.cycle.iRecordState == RecordingState::Recording; }));
+}
+
+TEST_F(MainWindowTest, TabReachesRecordAndEverySkinButtonWhoseKeysPressItAsAClickDoes)
+{
+    form->Show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &form->PictureRecord; }))
+        << "the record bar has the focus first";
+
+    const QImage before = form->grab().toImage();
+    const std::vector<QWidget*> order { form->GlassCut.surface(), form->GlassPlay.surface(), form->GlassWav.surface(),
+        form->GlassTime.surface(), form->GlassMin.surface(), form->GlassClose.surface(), &form->PictureRecord };
+    for (QWidget* expected : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->GlassCut.surface());
+
+    // The ring shows on the skin around the focused button, and nowhere else.
+    const QImage ringed = form->grab().toImage();
+    const QRect ring = form->skinKeyboard->ringArea(form->GlassCut.surface());
+    int changedInRing = 0;
+    int changedElsewhere = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != ringed.pixel(x, y))
+                ++(ring.contains(x, y) ? changedInRing : changedElsewhere);
+    EXPECT_GT(changedInRing, 40);
+    EXPECT_EQ(changedElsewhere, 0);
+
+    form->PictureRecord.setFocus(Qt::TabFocusReason);
+    QTest::keyPress(&form->PictureRecord, Qt::Key_Space);
+    EXPECT_TRUE(shows(form->PictureRecord, "recordbuttondown"));
+    EXPECT_EQ(form->state.cycle.iRecordState, RecordingState::Idle) << "the action waits for the release";
+    QTest::keyRelease(&form->PictureRecord, Qt::Key_Space);
     EXPECT_EQ(form->state.cycle.iRecordState, RecordingState::Recording);
+
+    QWidget* stop = form->GlassCut.surface();
+    stop->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(stop, Qt::Key_Return);
+    EXPECT_EQ(form->state.buttons.iCutState, tonvale::Pressed);
+    // Leaving the button with the key held lets it go, as dragging off it does.
+    form->GlassPlay.surface()->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(form->state.buttons.iCutState, tonvale::Released);
+    QTest::keyRelease(form->GlassPlay.surface(), Qt::Key_Return);
+    EXPECT_EQ(form->state.cycle.iRecordState, RecordingState::Recording);
+
+    stop->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(stop, Qt::Key_Return);
+    QTest::keyRelease(stop, Qt::Key_Return);
+    EXPECT_EQ(prompts.fileDialogs.size(), 1u) << "the release stopped the recording and asked for a name";
+    EXPECT_EQ(form->state.cycle.iRecordState, RecordingState::Idle);
 }
 
 namespace {

@@ -171,8 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScheduledEarlyStop,
         ScheduledNoticeCase { "ByTheStopCommand", [](RecorderFixture& f) { f.cycle.Command2_Click(); } }),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A failed save names the file (shortened in the middle when long), the reason and what to do,
-// in lines that keep the box on a small screen.
+// A failed save names the file whole, the reason and what to do, each on its own line.
 TEST_F(EarlyStopFixture, FailedSaveNamesTheFileTheReasonAndWhatToDo)
 {
     startRecording();
@@ -187,13 +186,7 @@ TEST_F(EarlyStopFixture, FailedSaveNamesTheFileTheReasonAndWhatToDo)
     ASSERT_GE(prompts.messageBoxes.size(), 1u);
     const QStringList lines = prompts.messageBoxes[0].prompt.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << prompts.messageBoxes[0].prompt.toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("The recording could not be saved as  ")));
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("/take.wav"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].contains(dir.path().left(5)));
-    const QFontMetrics metrics(QApplication::font());
-    EXPECT_LE(metrics.horizontalAdvance(lines[0]),
-        metrics.horizontalAdvance(QStringLiteral("The recording could not be saved as  "))
-            + tonvale::RecordingCycle::messagePathWidth);
+    EXPECT_EQ(lines[0], QStringLiteral("The recording could not be saved as  ") + missing);
     EXPECT_EQ(lines[1], QStringLiteral("No such folder.")) << "the reason in words";
     EXPECT_TRUE(lines[2].contains(QStringLiteral("recording is kept")));
 }

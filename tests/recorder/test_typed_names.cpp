@@ -33,7 +33,7 @@ public:
                 return;
             m_last = open;
             if (auto* box = qobject_cast<QMessageBox*>(open))
-                texts << box->text();
+                texts << box->text().remove(QChar(0x200B)); // the breaks a long path may take
             else
                 texts << QStringLiteral("dialog ") + open->windowTitle();
             m_steps[m_next++](open);
@@ -139,15 +139,8 @@ TEST_P(NameLength, SavedWhenTheFileSystemTakesItElseRefusedAndKept)
     const QString confirmation = prompts.messageBoxes.empty() ? QString() : prompts.messageBoxes.back().prompt;
     if (c.fits) {
         EXPECT_EQ(prompts.fileDialogs.size(), 1u);
-        // A long name is shortened in the middle so that the box fits the screen.
-        const QString intro = QStringLiteral("Recording saved as  ");
-        const QFontMetrics metrics(QApplication::font());
-        if (metrics.horizontalAdvance(target) <= tonvale::RecordingCycle::messagePathWidth)
-            EXPECT_EQ(confirmation, intro + target);
-        EXPECT_TRUE(confirmation.startsWith(intro + dir.path().left(5))) << confirmation.toStdString();
-        EXPECT_TRUE(confirmation.endsWith(c.fileName.right(3))) << confirmation.toStdString();
-        EXPECT_LE(metrics.horizontalAdvance(confirmation),
-            metrics.horizontalAdvance(intro) + tonvale::RecordingCycle::messagePathWidth);
+        // A long name is named whole; the box breaks it at its folders.
+        EXPECT_EQ(confirmation, QStringLiteral("Recording saved as  ") + target);
         EXPECT_GT(QFileInfo(target).size(), 44);
         EXPECT_EQ(entries(dir.path()), QStringList { c.fileName }) << "nothing left beside it";
         return;

@@ -354,7 +354,8 @@ TEST_F(AutoRecordTest, TheWindowAndTheDesktopAreToldWhereTheRecordingWent)
     EXPECT_EQ(host.Label5.Caption(), QStringLiteral("Saved"));
     const QStringList lines = host.Label6.Caption().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].contains(QChar(0x2026))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("a ra")) && lines[0].endsWith(QChar(0x2026)))
+        << "cut at its end only: " << lines[0].toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("(3.0 sec)"));
     const QFontMetrics metrics(host.Label6.Font().toQFont());
     for (const QString& line : lines)

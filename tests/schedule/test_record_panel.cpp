@@ -5,6 +5,7 @@
 #include "forms/App.h"
 #include "forms/Files.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,7 +110,7 @@ TEST_F(ScheduleFixture, SpinnersCountUpwardsAndShowTheirValue)
         EXPECT_EQ(bar.Value(), c.bottom + 1);
         bar.scrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
         EXPECT_EQ(bar.Value(), c.bottom);
-        EXPECT_TRUE(box.Locked());
+        EXPECT_FALSE(box.Locked()) << "the field takes typed values";
     }
 }
 
@@ -269,7 +270,8 @@ TEST_P(ExistingTargetTest, ArmingOverAnExistingFileAsksFirst)
     ASSERT_EQ(prompts.messageBoxes.size(), 1u);
     EXPECT_EQ(prompts.messageBoxes[0].prompt,
         panel.Text8.Text() + QStringLiteral(" already exists. Delete it now and record into it when the alarm rings?"));
-    EXPECT_EQ(prompts.messageBoxes[0].style, vbYesNo | vbQuestion);
+    EXPECT_EQ(prompts.messageBoxes[0].style, vbYesNo | vbQuestion | vbDefaultButton2)
+        << "No, the safe answer, is the default";
     EXPECT_EQ(prompts.messageBoxes[0].title, QStringLiteral("Tonvale"));
     EXPECT_EQ(host.Timer2.Enabled(), c.armed);
     EXPECT_EQ(panel.isHidden(), c.armed);
@@ -364,6 +366,117 @@ TEST_F(ScheduleFixture, ArmedByKeysAloneItRecords)
     }
     EXPECT_EQ(framesOf(panel.Text8.Text()), 3 * 44100);
     EXPECT_TRUE(prompts.messageBoxes.empty());
+}
+
+void type(Form2& panel, const char* text)
+{
+    QTest::keyClicks(panel.focusWidget(), QString::fromLatin1(text));
+}
+
+// 1:38:52 PM for three seconds, typed; an out-of-range digit is refused, the arrows step a field.
+TEST_F(ScheduleFixture, TypedTimesArmTheScheduleAsShown)
+{
+    std::vector<std::pair<QString, int>> seen;
+    QTimer::singleShot(0, [&] {
+        // Tab selects a field's text, so that typing replaces it, once the window has the focus.
+        if (!QTest::qWaitForWindowActive(&panel)) {
+            ADD_FAILURE() << "the panel never became the active window";
+            panel.close();
+            return;
+        }
+        panel.Text1.lineEdit()->setFocus(Qt::TabFocusReason);
+        type(panel, "1");
+        press(panel, Qt::Key_Tab);
+        type(panel, "75"); // 7, then 75 is past 59
+        seen.emplace_back(panel.Text2.Text(), panel.VScroll2.Value());
+        panel.Text2.lineEdit()->selectAll();
+        type(panel, "37");
+        press(panel, Qt::Key_Up);
+        seen.emplace_back(panel.Text2.Text(), panel.VScroll2.Value());
+        press(panel, Qt::Key_Tab);
+        type(panel, "52");
+        press(panel, Qt::Key_Tab);
+        type(panel, "p");
+        seen.emplace_back(panel.Text4.Text(), panel.VScroll4.Value());
+        press(panel, Qt::Key_Tab, 5); // past the four spinners to the duration hours
+        type(panel, "0");
+        press(panel, Qt::Key_Tab);
+        type(panel, "0");
+        press(panel, Qt::Key_Tab);
+        seen.emplace_back(panel.Text6.Text(), panel.VScroll6.Value());
+        type(panel, "4");
+        press(panel, Qt::Key_Down);
+        seen.emplace_back(panel.Text7.Text(), panel.VScroll7.Value());
+        press(panel, Qt::Key_Tab, 6); // on to Activate
+        press(panel, Qt::Key_Space);
+        press(panel, Qt::Key_Return);
+    });
+    openRecordPanel(panel, host);
+
+    const std::vector<std::pair<QString, int>> expected { { QStringLiteral("7"), 7 }, { QStringLiteral("38"), 38 },
+        { QStringLiteral("p"), 2 }, { QStringLiteral("00"), 0 }, { QStringLiteral("03"), 3 } };
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(panel.isHidden());
+    EXPECT_EQ(
+        panel.Text1.Text() + panel.Text2.Text() + panel.Text3.Text() + panel.Text4.Text(), QStringLiteral("13852PM"));
+    EXPECT_EQ(host.Label6.Caption(), QStringLiteral("1:38:52 PM"));
+    EXPECT_EQ(module.glAlarmSeconds, 13 * 3600 + 38 * 60 + 52) << "the schedule reads what the fields show";
+    EXPECT_EQ(module.glRecDuration, 3);
+    EXPECT_TRUE(host.Timer2.Enabled());
+}
+
+TEST_F(ScheduleFixture, ReturnPressesTheFocusedButtonAndClosesThePanelElsewhere)
+{
+    prompts.answerFileDialog(path(QStringLiteral("chosen.wav")));
+    bool stayedOpen = false;
+    QTimer::singleShot(0, [&] {
+        panel.Command1.button()->setFocus(Qt::TabFocusReason);
+        press(panel, Qt::Key_Return);
+        stayedOpen = panel.isVisible();
+        panel.Text3.lineEdit()->setFocus(Qt::TabFocusReason);
+        press(panel, Qt::Key_Return);
+    });
+    openRecordPanel(panel, host);
+    EXPECT_EQ(prompts.fileDialogs.size(), 1u);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(panel.Text8.Text(), path(QStringLiteral("chosen.wav")));
+    EXPECT_TRUE(panel.isHidden());
+}
+
+TEST_F(ScheduleFixture, AReaderIsToldTheShownValuesAndCanClose)
+{
+    QAccessibleInterface* minute = QAccessible::queryAccessibleInterface(panel.VScroll2.scrollBar());
+    ASSERT_NE(minute, nullptr);
+    ASSERT_NE(minute->valueInterface(), nullptr);
+    panel.VScroll2.setValue(59);
+    EXPECT_EQ(minute->valueInterface()->currentValue().toInt(), 59);
+    EXPECT_EQ(minute->text(QAccessible::Value), QStringLiteral("59"));
+    EXPECT_EQ(minute->valueInterface()->minimumValue().toInt(), 0);
+    EXPECT_EQ(minute->valueInterface()->maximumValue().toInt(), 59);
+    minute->valueInterface()->setCurrentValue(12);
+    EXPECT_EQ(panel.VScroll2.Value(), 12);
+    EXPECT_EQ(panel.Text2.Text(), QStringLiteral("12"));
+
+    const QAccessible::State target = QAccessible::queryAccessibleInterface(panel.Text8.lineEdit())->state();
+    EXPECT_TRUE(target.readOnly);
+    EXPECT_FALSE(target.editable);
+    const QAccessible::State hour = QAccessible::queryAccessibleInterface(panel.Text1.lineEdit())->state();
+    EXPECT_FALSE(hour.readOnly);
+    EXPECT_TRUE(hour.editable);
+
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&panel);
+    ASSERT_TRUE(window->actionInterface());
+    ASSERT_TRUE(window->actionInterface()->actionNames().contains(QStringLiteral("Close")));
+    host.setScheduleLabels(QStringLiteral("Record:"), QStringLiteral("1:00:00 AM"));
+    bool returnedAtOnce = false;
+    QTimer::singleShot(0, [&] {
+        window->actionInterface()->doAction(QStringLiteral("Close"));
+        returnedAtOnce = panel.isVisible();
+    });
+    openRecordPanel(panel, host);
+    EXPECT_TRUE(returnedAtOnce);
+    EXPECT_TRUE(panel.isHidden());
+    EXPECT_EQ(host.Label5.Caption(), QString()) << "closed as the close box does, unchecked";
 }
 
 TEST_F(ScheduleFixture, EscapeClosesThePanelAsTheCloseBoxDoes)
