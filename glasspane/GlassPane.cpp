@@ -26,12 +26,6 @@ namespace {
 
     std::atomic<int> g_liveObjects { 0 };
 
-    [[nodiscard]] std::expected<std::int16_t, HResult> enumValue(
-        std::int32_t value, std::int16_t lowest, std::int16_t highest)
-    {
-        return checkedEnumValue(value, lowest, highest);
-    }
-
     tv::com::Guid guidOf(std::string_view text)
     {
         return tv::com::Guid::parse(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())))
@@ -152,29 +146,24 @@ void GlassPane::notify(const char16_t* propertyName)
 
 HResult GlassPane::Load(tv::com::PropertyBag& bag)
 {
-    if (!alive())
-        return kObjectRequired;
-    return StoredProperties::read(*this, bag);
+    return withSurface([&] { return StoredProperties::read(*this, bag); });
 }
 
 HResult GlassPane::Save(tv::com::PropertyBag& bag)
 {
-    if (!alive())
-        return kObjectRequired;
-    return StoredProperties::write(*this, bag);
+    return withSurface([&] { return StoredProperties::write(*this, bag); });
 }
 
 HResult GlassPane::InitNew()
 {
-    if (!alive())
-        return kObjectRequired;
-    if (HResult code = setFont(ambientFont()); code.failed())
-        return code;
-    notify(u"Font");
-    m_AutoRedraw = true;
-    m_Moveable = false;
-    m_MoveStyle = static_cast<std::int32_t>(GPMoveStyle::Contents);
-    return S_OK;
+    return withSurface([&] {
+        m_picture1->setFont(ambientFont());
+        notify(u"Font");
+        m_AutoRedraw = true;
+        m_Moveable = false;
+        m_MoveStyle = static_cast<std::int32_t>(GPMoveStyle::Contents);
+        return S_OK;
+    });
 }
 
 // --- Life-cycle handlers -------------------------------------------------------------------
@@ -232,16 +221,15 @@ void GlassPane::UserControl_Resize()
     raise(Resize);
     if (!alive())
         return;
-    UserControl& surface = *m_userControl;
-    const tv::forms::ScaleSystem& scale = surface.scale();
-    const int width = static_cast<int>(std::lround(scale.toPixelsX(ScaleWidth())));
-    const int height = static_cast<int>(std::lround(scale.toPixelsY(ScaleHeight())));
+    const tv::forms::ScaleSystem& scale = m_userControl->scale();
+    const int width = static_cast<int>(std::lround(scale.toPixelsX(scale.ScaleWidth())));
+    const int height = static_cast<int>(std::lround(scale.toPixelsY(scale.ScaleHeight())));
     m_picture1->fitTo(QRect(0, 0, std::max(0, width), std::max(0, height)));
-    m_picture1->setScaleHeight(ScaleHeight());
-    m_picture1->setScaleLeft(ScaleLeft());
-    m_picture1->setScaleTop(ScaleTop());
-    m_picture1->setScaleWidth(ScaleWidth());
-    m_picture1->setScaleMode(ScaleMode());
+    m_picture1->setScaleHeight(scale.ScaleHeight());
+    m_picture1->setScaleLeft(scale.ScaleLeft());
+    m_picture1->setScaleTop(scale.ScaleTop());
+    m_picture1->setScaleWidth(scale.ScaleWidth());
+    m_picture1->setScaleMode(scale.ScaleMode());
 }
 
 void GlassPane::Picture1_Resize()
@@ -286,471 +274,16 @@ void GlassPane::ApplyPicture()
 
 // --- Properties ----------------------------------------------------------------------------
 
-std::int16_t GlassPane::Appearance() const
+void PropertyTable::letTransparentColor(GlassPane& self, std::int32_t value)
 {
-    return alive() ? m_userControl->Appearance() : PropertyTable::fallback<std::int16_t>(u"Appearance");
-}
-
-std::int16_t GlassPane::BackStyle() const
-{
-    return alive() ? m_userControl->BackStyle() : PropertyTable::fallback<std::int16_t>(u"BackStyle");
-}
-
-std::int16_t GlassPane::BorderStyle() const
-{
-    return alive() ? m_userControl->BorderStyle() : PropertyTable::fallback<std::int16_t>(u"BorderStyle");
-}
-
-bool GlassPane::ClipControls() const
-{
-    return alive() ? m_userControl->ClipControls() : PropertyTable::fallback<bool>(u"ClipControls");
-}
-
-std::int16_t GlassPane::DrawMode() const
-{
-    return alive() ? m_picture1->DrawMode() : PropertyTable::fallback<std::int16_t>(u"DrawMode");
-}
-
-std::int16_t GlassPane::DrawStyle() const
-{
-    return alive() ? m_picture1->DrawStyle() : PropertyTable::fallback<std::int16_t>(u"DrawStyle");
-}
-
-std::int16_t GlassPane::DrawWidth() const
-{
-    return alive() ? m_picture1->DrawWidth() : PropertyTable::fallback<std::int16_t>(u"DrawWidth");
-}
-
-bool GlassPane::Enabled() const
-{
-    return alive() ? m_userControl->Enabled() : PropertyTable::fallback<bool>(u"Enabled");
-}
-
-std::int32_t GlassPane::FillColor() const
-{
-    return alive() ? static_cast<std::int32_t>(m_picture1->FillColor())
-                   : PropertyTable::fallback<std::int32_t>(u"FillColor");
-}
-
-std::int16_t GlassPane::FillStyle() const
-{
-    return alive() ? m_picture1->FillStyle() : PropertyTable::fallback<std::int16_t>(u"FillStyle");
-}
-
-bool GlassPane::FontTransparent() const
-{
-    return alive() ? m_picture1->FontTransparent() : PropertyTable::fallback<bool>(u"FontTransparent");
-}
-
-std::int16_t GlassPane::MousePointer() const
-{
-    return alive() ? m_userControl->MousePointer() : PropertyTable::fallback<std::int16_t>(u"MousePointer");
-}
-
-float GlassPane::ScaleHeight() const
-{
-    return alive() ? m_userControl->scale().ScaleHeight() : PropertyTable::fallback<float>(u"ScaleHeight");
-}
-
-float GlassPane::ScaleLeft() const
-{
-    return alive() ? m_userControl->scale().ScaleLeft() : PropertyTable::fallback<float>(u"ScaleLeft");
-}
-
-std::int16_t GlassPane::ScaleMode() const
-{
-    return alive() ? m_userControl->scale().ScaleMode() : PropertyTable::fallback<std::int16_t>(u"ScaleMode");
-}
-
-float GlassPane::ScaleTop() const
-{
-    return alive() ? m_userControl->scale().ScaleTop() : PropertyTable::fallback<float>(u"ScaleTop");
-}
-
-float GlassPane::ScaleWidth() const
-{
-    return alive() ? m_userControl->scale().ScaleWidth() : PropertyTable::fallback<float>(u"ScaleWidth");
-}
-
-bool GlassPane::RightToLeft() const
-{
-    return alive() ? m_picture1->RightToLeft() : PropertyTable::fallback<bool>(u"RightToLeft");
-}
-
-std::int32_t GlassPane::WhatsThisHelpID() const
-{
-    return alive() ? m_picture1->WhatsThisHelpID() : PropertyTable::fallback<std::int32_t>(u"WhatsThisHelpID");
-}
-
-std::int16_t GlassPane::OLEDragMode() const
-{
-    return alive() ? m_picture1->OLEDragMode() : PropertyTable::fallback<std::int16_t>(u"OLEDragMode");
-}
-
-std::int16_t GlassPane::LinkTimeout() const
-{
-    return alive() ? m_picture1->LinkTimeout() : PropertyTable::fallback<std::int16_t>(u"LinkTimeout");
-}
-
-std::int16_t GlassPane::LinkMode() const
-{
-    return alive() ? m_picture1->LinkMode() : PropertyTable::fallback<std::int16_t>(u"LinkMode");
-}
-
-float GlassPane::CurrentX() const
-{
-    return alive() ? m_picture1->CurrentX() : PropertyTable::fallback<float>(u"CurrentX");
-}
-
-float GlassPane::CurrentY() const
-{
-    return alive() ? m_picture1->CurrentY() : PropertyTable::fallback<float>(u"CurrentY");
-}
-
-std::int16_t GlassPane::OLEDropMode() const
-{
-    return alive() ? m_userControl->OLEDropMode() : PropertyTable::fallback<std::int16_t>(u"OLEDropMode");
-}
-
-std::int32_t GlassPane::ForeColor() const
-{
-    return alive() ? static_cast<std::int32_t>(m_picture1->ForeColor())
-                   : PropertyTable::fallback<std::int32_t>(u"ForeColor");
-}
-
-HResult GlassPane::setAppearance(std::int32_t value)
-{
-    if (!alive())
-        return kObjectRequired;
-    auto appearance = enumValue(value, 0, 1);
-    if (!appearance)
-        return appearance.error();
-    m_userControl->setAppearance(*appearance);
-    return S_OK;
-}
-
-std::int32_t GlassPane::TransparentColor() const
-{
-    return alive() ? static_cast<std::int32_t>(m_picture1->BackColor())
-                   : PropertyTable::fallback<std::int32_t>(u"TransparentColor");
-}
-
-HResult GlassPane::setTransparentColor(std::int32_t value)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_picture1->setBackColor(static_cast<tv::forms::OleColor>(value));
-    m_userControl->setBackColor(m_picture1->BackColor());
-    m_picture1->Refresh();
-    ApplyPicture();
-    return S_OK;
-}
-
-HResult GlassPane::setBackStyle(std::int32_t value)
-{
-    if (!alive())
-        return kObjectRequired;
-    auto style = enumValue(value, 0, 1);
-    if (!style)
-        return style.error();
-    m_userControl->setBackStyle(*style);
-    return S_OK;
-}
-
-HResult GlassPane::setBorderStyle(std::int32_t value)
-{
-    if (!alive())
-        return kObjectRequired;
-    auto style = enumValue(value, 0, 1);
-    if (!style)
-        return style.error();
-    m_userControl->setBorderStyle(*style);
-    UserControl_Resize();
-    return S_OK;
-}
-
-HResult GlassPane::setClipControls(bool value)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_userControl->setClipControls(value);
-    return S_OK;
-}
-
-HResult GlassPane::setDrawMode(std::int32_t value)
-{
-    if (!alive())
-        return kObjectRequired;
-    auto mode = enumValue(value, 1, 16);
-    if (!mode)
-        return mode.error();
-    m_picture1->setDrawMode(*mode);
-    return S_OK;
-}
-
-HResult GlassPane::setDrawStyle(std::int32_t value)
-{
-    if (!alive())
-        return kObjectRequired;
-    auto style = enumValue(value, 0, 6);
-    if (!style)
-        return style.error();
-    m_picture1->setDrawStyle(*style);
-    return S_OK;
-}
-
-HResult GlassPane::setDrawWidth(std::int16_t value)
-{
-    if (!alive())
-        return kObjectRequired;
-    if (value < 1)
-        return kInvalidPropertyValue;
-    m_picture1->setDrawWidth(value);
-    return S_OK;
-}
-
-HResult GlassPane::setEnabled(bool value)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_userControl->setEnabled(value);
-    return S_OK;
-}
-
-HResult GlassPane::setFillColor(std::int32_t value)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_picture1->setFillColor(static_cast<tv::forms::OleColor>(value));
-    return S_OK;
-}
-
-HResult GlassPane::setFillStyle(std::int32_t value)
-{
-    if (!alive())
-        return kObjectRequired;
-    auto style = enumValue(value, 0, 7);
-    if (!style)
-        return style.error();
-    m_picture1->setFillStyle(*style);
-    return S_OK;
-}
-
-HResult GlassPane::setFont(const tv::gdi::Font& font)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_picture1->setFont(font);
-    return S_OK;
-}
-
-HResult GlassPane::setFontTransparent(bool value)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_picture1->setFontTransparent(value);
-    return S_OK;
-}
-
-HResult GlassPane::setForeColor(std::int32_t value)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_picture1->setForeColor(static_cast<tv::forms::OleColor>(value));
-    return S_OK;
-}
-
-HResult GlassPane::setMouseIcon(tv::gdi::PicturePtr icon)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_userControl->setMouseIcon(std::move(icon));
-    return S_OK;
-}
-
-HResult GlassPane::setMousePointer(std::int32_t value)
-{
-    if (!alive())
-        return kObjectRequired;
-    auto pointer = enumValue(value, 0, 99);
-    if (!pointer)
-        return pointer.error();
-    if (*pointer > 15 && *pointer != 99)
-        return kInvalidPropertyValue;
-    m_userControl->setMousePointer(*pointer);
-    return S_OK;
-}
-
-HResult GlassPane::setPicture(tv::gdi::PicturePtr picture)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_picture1->setPicture(std::move(picture));
-    m_picture1->Refresh();
-    ApplyPicture();
-    return S_OK;
-}
-
-// A zero width or height would make every coordinate infinite; the scale refuses it.
-HResult GlassPane::setScaleHeight(float value)
-{
-    if (!alive())
-        return kObjectRequired;
-    if (value == 0)
-        return kInvalidPropertyValue;
-    m_userControl->scale().setScaleHeight(value);
-    m_picture1->setScaleHeight(ScaleHeight());
-    return S_OK;
-}
-
-HResult GlassPane::setScaleLeft(float value)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_userControl->scale().setScaleLeft(value);
-    m_picture1->setScaleLeft(ScaleLeft());
-    return S_OK;
-}
-
-HResult GlassPane::setScaleMode(std::int32_t value)
-{
-    if (!alive())
-        return kObjectRequired;
-    auto mode = enumValue(value, 0, 7);
-    if (!mode)
-        return mode.error();
-    m_userControl->scale().setScaleMode(*mode);
-    UserControl_Resize();
-    return S_OK;
-}
-
-HResult GlassPane::setScaleTop(float value)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_userControl->scale().setScaleTop(value);
-    m_picture1->setScaleTop(ScaleTop());
-    return S_OK;
-}
-
-HResult GlassPane::setScaleWidth(float value)
-{
-    if (!alive())
-        return kObjectRequired;
-    if (value == 0)
-        return kInvalidPropertyValue;
-    m_userControl->scale().setScaleWidth(value);
-    m_picture1->setScaleWidth(ScaleWidth());
-    return S_OK;
-}
-
-HResult GlassPane::setToolTipText(const QString& value)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_picture1->setToolTipText(value);
-    return S_OK;
-}
-
-HResult GlassPane::setRightToLeft(bool value)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_picture1->setRightToLeft(value);
-    return S_OK;
-}
-
-HResult GlassPane::setWhatsThisHelpID(std::int32_t value)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_picture1->setWhatsThisHelpID(value);
-    return S_OK;
-}
-
-HResult GlassPane::setOLEDragMode(std::int32_t value)
-{
-    if (!alive())
-        return kObjectRequired;
-    auto mode = enumValue(value, 0, 1);
-    if (!mode)
-        return mode.error();
-    m_picture1->setOLEDragMode(*mode);
-    return S_OK;
-}
-
-HResult GlassPane::setLinkTimeout(std::int16_t value)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_picture1->setLinkTimeout(value);
-    return S_OK;
-}
-
-HResult GlassPane::setLinkTopic(const QString& value)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_picture1->setLinkTopic(value);
-    return S_OK;
-}
-
-HResult GlassPane::setLinkItem(const QString& value)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_picture1->setLinkItem(value);
-    return S_OK;
-}
-
-HResult GlassPane::setLinkMode(std::int32_t value)
-{
-    if (!alive())
-        return kObjectRequired;
-    auto mode = enumValue(value, 0, 3);
-    if (!mode)
-        return mode.error();
-    m_picture1->setLinkMode(*mode);
-    return S_OK;
-}
-
-HResult GlassPane::setCurrentX(float value)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_picture1->setCurrentX(value);
-    return S_OK;
-}
-
-HResult GlassPane::setCurrentY(float value)
-{
-    if (!alive())
-        return kObjectRequired;
-    m_picture1->setCurrentY(value);
-    return S_OK;
-}
-
-HResult GlassPane::setOLEDropMode(std::int32_t value)
-{
-    if (!alive())
-        return kObjectRequired;
-    auto mode = enumValue(value, 0, 2);
-    if (!mode)
-        return mode.error();
-    m_userControl->setOLEDropMode(*mode);
-    return S_OK;
-}
-
-HResult GlassPane::setAutoRedraw(bool value)
-{
-    m_AutoRedraw = value;
-    return S_OK;
+    self.m_picture1->setBackColor(static_cast<tv::forms::OleColor>(value));
+    self.m_userControl->setBackColor(self.m_picture1->BackColor());
+    self.m_picture1->Refresh();
+    self.ApplyPicture();
 }
 
 tv::com::DispatchPtr GlassPane::Canvas()
 {
-    if (!alive())
-        return nullptr;
     if (!m_canvas)
         m_canvas = std::make_shared<CanvasDispatch>(m_picture1);
     if (m_AutoRedraw)
@@ -758,24 +291,10 @@ tv::com::DispatchPtr GlassPane::Canvas()
     return m_canvas;
 }
 
-HResult GlassPane::setMoveable(bool value)
-{
-    m_Moveable = value;
-    return S_OK;
-}
-
-HResult GlassPane::setMoveStyle(std::int32_t value)
-{
-    m_MoveStyle = value;
-    return S_OK;
-}
-
 // --- Methods -------------------------------------------------------------------------------
 
 HResult GlassPane::Cls()
 {
-    if (!alive())
-        return kObjectRequired;
     m_picture1->Cls();
     AutoRefresh();
     return S_OK;
@@ -783,8 +302,6 @@ HResult GlassPane::Cls()
 
 HResult GlassPane::Refresh()
 {
-    if (!alive())
-        return kObjectRequired;
     m_userControl->setBackColor(m_picture1->BackColor());
     if (!m_AutoRedraw)
         ApplyPicture();
@@ -794,8 +311,6 @@ HResult GlassPane::Refresh()
 HResult GlassPane::Scale_(
     std::optional<float> X1, std::optional<float> Y1, std::optional<float> X2, std::optional<float> Y2)
 {
-    if (!alive())
-        return kObjectRequired;
     const int given = int(X1.has_value()) + int(Y1.has_value()) + int(X2.has_value()) + int(Y2.has_value());
     if (given == 0) {
         m_userControl->scale().Scale();
@@ -842,8 +357,6 @@ GlassPane::Result<float> GlassPane::ScaleY(
 
 HResult GlassPane::ReplaceColor(std::int32_t FromColor, std::int32_t ToColor)
 {
-    if (!alive())
-        return kObjectRequired;
     MaskReplaceColor(*m_picture1, FromColor, ToColor);
     AutoRefresh();
     return S_OK;
@@ -853,8 +366,6 @@ HResult GlassPane::PaintPicture(const tv::gdi::PicturePtr& Picture, float X1, fl
     std::optional<float> Height1, std::optional<float> X2, std::optional<float> Y2, std::optional<float> Width2,
     std::optional<float> Height2, std::optional<std::uint32_t> Opcode)
 {
-    if (!alive())
-        return kObjectRequired;
     if (!Picture || Picture->image().isNull())
         return kInvalidPicture;
     m_picture1->PaintPicture(Picture, X1, Y1, Width1, Height1, X2, Y2, Width2, Height2, Opcode);
@@ -864,8 +375,6 @@ HResult GlassPane::PaintPicture(const tv::gdi::PicturePtr& Picture, float X1, fl
 
 HResult GlassPane::OLEDrag()
 {
-    if (!alive())
-        return kObjectRequired;
     auto* data = new QMimeData;
     QPointer<QMimeData> guard(data);
     std::int32_t allowedEffects = 1 | 2;

@@ -9,6 +9,7 @@
 #include "InnerPictureBox.h"
 #include "UserControl.h"
 
+#include "base/Result.h"
 #include "com/Control.h"
 #include "com/DispatchTable.h"
 #include "com/PropertyBag.h"
@@ -17,7 +18,6 @@
 
 #include <QPointer>
 #include <cstdint>
-#include <expected>
 #include <memory>
 #include <optional>
 
@@ -29,7 +29,7 @@ class GlassPane : public tv::com::Control, public tv::com::TableDispatch<GlassPa
 public:
     using HResult = tv::com::HResult;
     using Variant = tv::com::Variant;
-    template<class T> using Result = std::expected<T, HResult>;
+    template<class T> using Result = tv::base::Result<T, HResult>;
 
     // Event dispatch ids of the event interface.
     enum Event : tv::com::DISPID {
@@ -81,85 +81,19 @@ public:
     InnerPictureBox& picture1() { return *m_picture1; }
     tv::forms::Timer& timer1() { return m_timer1; }
 
-    // --- Properties. Lets and sets check and convert first, so a refused value changes nothing;
-    // the dispatch table, not the setter, tells the host of a change.
-    std::int16_t Appearance() const;
-    HResult setAppearance(std::int32_t value);
-    std::int32_t TransparentColor() const;
-    HResult setTransparentColor(std::int32_t value);
-    std::int16_t BackStyle() const;
-    HResult setBackStyle(std::int32_t value);
-    std::int16_t BorderStyle() const;
-    HResult setBorderStyle(std::int32_t value);
-    bool ClipControls() const;
-    HResult setClipControls(bool value);
-    std::int16_t DrawMode() const;
-    HResult setDrawMode(std::int32_t value);
-    std::int16_t DrawStyle() const;
-    HResult setDrawStyle(std::int32_t value);
-    std::int16_t DrawWidth() const;
-    HResult setDrawWidth(std::int16_t value);
-    bool Enabled() const;
-    HResult setEnabled(bool value);
-    std::int32_t FillColor() const;
-    HResult setFillColor(std::int32_t value);
-    std::int16_t FillStyle() const;
-    HResult setFillStyle(std::int32_t value);
-    tv::gdi::Font Font() const { return alive() ? m_picture1->Font() : tv::gdi::Font {}; }
-    HResult setFont(const tv::gdi::Font& font);
-    bool FontTransparent() const;
-    HResult setFontTransparent(bool value);
-    std::int32_t ForeColor() const;
-    HResult setForeColor(std::int32_t value);
-    std::int32_t hwnd() const { return alive() ? m_userControl->hwnd().value() : 0; }
-    tv::gdi::PicturePtr Image() const { return alive() ? m_picture1->Image() : nullptr; }
-    tv::gdi::PicturePtr MouseIcon() const { return alive() ? m_userControl->MouseIcon() : nullptr; }
-    HResult setMouseIcon(tv::gdi::PicturePtr icon);
-    std::int16_t MousePointer() const;
-    HResult setMousePointer(std::int32_t value);
-    tv::gdi::PicturePtr Picture() const { return alive() ? m_picture1->Picture() : nullptr; }
-    HResult setPicture(tv::gdi::PicturePtr picture);
-    float ScaleHeight() const;
-    HResult setScaleHeight(float value);
-    float ScaleLeft() const;
-    HResult setScaleLeft(float value);
-    std::int16_t ScaleMode() const;
-    HResult setScaleMode(std::int32_t value);
-    float ScaleTop() const;
-    HResult setScaleTop(float value);
-    float ScaleWidth() const;
-    HResult setScaleWidth(float value);
-    QString ToolTipText() const { return alive() ? m_picture1->ToolTipText() : QString(); }
-    HResult setToolTipText(const QString& value);
-    bool RightToLeft() const;
-    HResult setRightToLeft(bool value);
-    std::int32_t WhatsThisHelpID() const;
-    HResult setWhatsThisHelpID(std::int32_t value);
-    std::int16_t OLEDragMode() const;
-    HResult setOLEDragMode(std::int32_t value);
-    std::int16_t LinkTimeout() const;
-    HResult setLinkTimeout(std::int16_t value);
-    QString LinkTopic() const { return alive() ? m_picture1->LinkTopic() : QString(); }
-    HResult setLinkTopic(const QString& value);
-    QString LinkItem() const { return alive() ? m_picture1->LinkItem() : QString(); }
-    HResult setLinkItem(const QString& value);
-    std::int16_t LinkMode() const;
-    HResult setLinkMode(std::int32_t value);
-    std::int32_t hDC() const { return alive() ? m_userControl->hDC() : 0; }
-    float CurrentX() const;
-    HResult setCurrentX(float value);
-    float CurrentY() const;
-    HResult setCurrentY(float value);
-    std::int16_t OLEDropMode() const;
-    HResult setOLEDropMode(std::int32_t value);
-    bool AutoRedraw() const { return m_AutoRedraw; }
-    HResult setAutoRedraw(bool value);
+    // --- Properties: the rows of PropertyTable, which gets and lets them; what follows is
+    // particular to one row.
     // Picture1 as a dispatchable picture box; schedules one deferred refresh with AutoRedraw.
     tv::com::DispatchPtr Canvas();
-    bool Moveable() const { return m_Moveable; }
-    HResult setMoveable(bool value);
-    std::int32_t MoveStyle() const { return m_MoveStyle; }
-    HResult setMoveStyle(std::int32_t value);
+
+    // Runs work on a control with its surface; without one it is kObjectRequired. The methods
+    // below are called through it (the dispatch table does), since they draw on the surface.
+    template<class Work> HResult withSurface(Work&& work)
+    {
+        if (!alive())
+            return kObjectRequired;
+        return work();
+    }
 
     // --- Methods.
     HResult Cls();
@@ -194,7 +128,10 @@ protected:
     const tv::com::DispatchTable<GlassPane>& dispatchTable() const override;
 
 private:
+    friend class PropertyTable;
     friend class StoredProperties;
+
+    std::int32_t hwnd() { return m_userControl->hwnd().value(); }
 
     void UserControl_Resize();
     void Picture1_Resize();

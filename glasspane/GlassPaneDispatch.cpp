@@ -30,6 +30,12 @@ namespace {
         return Variant();
     }
 
+    // A method that draws on the surface, once its arguments are converted.
+    template<class Work> Table::Result onSurface(GlassPane& self, Work&& work)
+    {
+        return done(self.withSurface(std::forward<Work>(work)));
+    }
+
     // A property row as the interface has it: a let or set that succeeds tells the host.
     Table::Member property(const PropertyTable::Row& row)
     {
@@ -105,8 +111,10 @@ namespace {
         auto opcode = optionalLong(arguments[9]);
         if (!opcode)
             return std::unexpected(opcode.error());
-        return done(
-            self.PaintPicture(*picture, *x1, *y1, sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5], *opcode));
+        return onSurface(self, [&] {
+            return self.PaintPicture(
+                *picture, *x1, *y1, sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5], *opcode);
+        });
     }
 
 } // namespace
@@ -121,7 +129,8 @@ const tv::com::DispatchTable<GlassPane>& GlassPane::interfaceTable()
         };
         const Slot methods[] {
             { u"ClipControls",
-                method(u"Cls", 0x60030030, 0, 0, [](GlassPane& self, Arguments) { return done(self.Cls()); }) },
+                method(u"Cls", 0x60030030, 0, 0,
+                    [](GlassPane& self, Arguments) { return onSurface(self, [&] { return self.Cls(); }); }) },
             { u"Picture",
                 method(u"Point", 0x60030039, 2, 2,
                     [](GlassPane& self, Arguments arguments) -> Table::Result {
@@ -131,7 +140,8 @@ const tv::com::DispatchTable<GlassPane>& GlassPane::interfaceTable()
                         return value(self.Point(at->first, at->second));
                     }) },
             { u"Picture",
-                method(u"Refresh", 0x6003003A, 0, 0, [](GlassPane& self, Arguments) { return done(self.Refresh()); }) },
+                method(u"Refresh", 0x6003003A, 0, 0,
+                    [](GlassPane& self, Arguments) { return onSurface(self, [&] { return self.Refresh(); }); }) },
             { u"Picture",
                 method(u"Scale_", 0x6003003B, 0, 4,
                     [](GlassPane& self, Arguments arguments) -> Table::Result {
@@ -142,7 +152,8 @@ const tv::com::DispatchTable<GlassPane>& GlassPane::interfaceTable()
                                 return std::unexpected(corner.error());
                             corners[i] = *corner;
                         }
-                        return done(self.Scale_(corners[0], corners[1], corners[2], corners[3]));
+                        return onSurface(
+                            self, [&] { return self.Scale_(corners[0], corners[1], corners[2], corners[3]); });
                     }) },
             { u"ScaleWidth",
                 method(u"ScaleX", 0x6003003C, 1, 3,
@@ -175,11 +186,12 @@ const tv::com::DispatchTable<GlassPane>& GlassPane::interfaceTable()
                         auto to = arguments[1].toI4();
                         if (!to)
                             return std::unexpected(to.error());
-                        return done(self.ReplaceColor(*from, *to));
+                        return onSurface(self, [&] { return self.ReplaceColor(*from, *to); });
                     }) },
             { u"CurrentY", method(u"PaintPicture", 0x60030043, 3, 10, paintPicture) },
             { u"OLEDropMode",
-                method(u"OLEDrag", 0x60030049, 0, 0, [](GlassPane& self, Arguments) { return done(self.OLEDrag()); }) },
+                method(u"OLEDrag", 0x60030049, 0, 0,
+                    [](GlassPane& self, Arguments) { return onSurface(self, [&] { return self.OLEDrag(); }); }) },
         };
         std::vector<Table::Member> members;
         for (const PropertyTable::Row& row : PropertyTable::rows()) {

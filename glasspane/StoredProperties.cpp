@@ -48,14 +48,14 @@ HResult StoredProperties::read(GlassPane& control, tv::com::PropertyBag& bag)
     const tv::gdi::Font ambientFont = control.ambientFont();
     auto load = [&](const Row& row) {
         const Variant value = bag.ReadProperty(QStringView(row.name), PropertyTable::defaultValue(row, ambientFont));
-        return (row.load ? row.load : row.set)(control, value);
+        return row.load(control, value);
     };
     // Rows in their stored order, a row that waits for another right after that one; the
     // control's own variables only once the surface is fitted and shows the loaded picture.
     auto loadFrom = [&](bool controlRows) -> HResult {
         for (std::size_t index : PropertyTable::storedOrder()) {
             const Row& row = PropertyTable::rows()[index];
-            if ((row.source == PropertyTable::Source::Control) != controlRows || row.loadsAfter)
+            if ((row.source() == PropertyTable::Source::Control) != controlRows || row.loadsAfter)
                 continue;
             if (HResult code = load(row); code.failed())
                 return code;
@@ -78,54 +78,43 @@ HResult StoredProperties::read(GlassPane& control, tv::com::PropertyBag& bag)
     return loadFrom(true);
 }
 
-// --- Rows whose loading is not their setter ---------------------------------------------------
+// --- Rows whose loading is not their let ------------------------------------------------------
+// The let's conversion and range come first (PropertyTable::loading).
 
 // The only place the mask colour is set: a TransparentColor let later changes the background
 // but not what is cut out.
-HResult PropertyTable::loadTransparentColor(GlassPane& self, std::int32_t value)
+void PropertyTable::loadTransparentColor(GlassPane& self, std::int32_t value)
 {
     InnerPictureBox& picture1 = self.picture1();
     UserControl& surface = self.userControl();
     picture1.setBackColor(static_cast<tv::forms::OleColor>(value));
     surface.setBackColor(picture1.BackColor());
     surface.setMaskColor(picture1.BackColor());
-    return S_OK;
 }
 
 // The surface is fitted once, after every row is in.
-HResult PropertyTable::loadBorderStyle(GlassPane& self, std::int32_t value)
+void PropertyTable::loadBorderStyle(GlassPane& self, std::int16_t value)
 {
-    auto style = checkedEnumValue(value, 0, 1);
-    if (!style)
-        return style.error();
-    self.userControl().setBorderStyle(*style);
-    return S_OK;
+    self.userControl().setBorderStyle(value);
 }
 
-HResult PropertyTable::loadMouseIcon(GlassPane& self, tv::gdi::PicturePtr icon)
+void PropertyTable::loadMouseIcon(GlassPane& self, tv::gdi::PicturePtr icon)
 {
-    const HResult code = self.setMouseIcon(std::move(icon));
-    if (code.succeeded())
-        self.notify(u"MouseIcon");
-    return code;
+    self.userControl().setMouseIcon(std::move(icon));
+    self.notify(u"MouseIcon");
 }
 
 // Straight into Picture1: the surface gets the picture when it is applied at the end of loading.
-HResult PropertyTable::loadPicture(GlassPane& self, tv::gdi::PicturePtr picture)
+void PropertyTable::loadPicture(GlassPane& self, tv::gdi::PicturePtr picture)
 {
     self.picture1().setPicture(std::move(picture));
-    return S_OK;
 }
 
-HResult PropertyTable::loadScaleMode(GlassPane& self, std::int32_t value)
+void PropertyTable::loadScaleMode(GlassPane& self, std::int16_t value)
 {
-    auto mode = checkedEnumValue(value, 0, 7);
-    if (!mode)
-        return mode.error();
     tv::forms::ScaleSystem& scale = self.userControl().scale();
-    scale.setScaleMode(*mode);
+    scale.setScaleMode(value);
     self.picture1().setScaleMode(scale.ScaleMode());
-    return S_OK;
 }
 
 Variant PropertyTable::defaultValue(const Row& row, const tv::gdi::Font& ambientFont)
