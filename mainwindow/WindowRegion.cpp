@@ -2,9 +2,13 @@
 
 #include "gdi/Gdi.h"
 
+#include <QEvent>
+#include <QGuiApplication>
 #include <QObject>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
+#include <QWindow>
 #include <map>
 
 namespace tonvale {
@@ -16,6 +20,37 @@ namespace {
         static std::map<tv::sys::HWND, tv::gdi::HRGN> regions;
         return regions;
     }
+
+    // Qt's Wayland window drops a mask given before its surface exists (the widget's mask is set
+    // while the form loads, before it is shown), and the surface is made anew at each showing; so
+    // each time the window is exposed its mask is handed on again, which costs nothing when the
+    // compositor has it already.
+    class InputRegionKeeper : public QObject {
+    public:
+        explicit InputRegionKeeper(QWidget* widget)
+            : QObject(widget)
+            , m_widget(widget)
+        {
+            widget->installEventFilter(this);
+        }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (watched == m_widget && event->type() == QEvent::Show && m_widget->windowHandle()
+                && m_watched != m_widget->windowHandle()) {
+                m_watched = m_widget->windowHandle();
+                m_watched->installEventFilter(this);
+            } else if (watched == m_watched && event->type() == QEvent::Expose && m_watched->isExposed()) {
+                m_watched->setMask(m_widget->mask());
+            }
+            return false;
+        }
+
+    private:
+        QWidget* m_widget;
+        QPointer<QWindow> m_watched;
+    };
 
 } // namespace
 
@@ -35,8 +70,15 @@ int SetWindowRgn(tv::sys::HWND hwnd, tv::gdi::HRGN region, bool redraw)
         widget->clearMask();
         regions.erase(hwnd);
     } else {
+        // Wayland compositors draw no window shapes: there the mask only limits input, and the
+        // window is cut out by being translucent outside what it paints. Only a window not yet
+        // made can take an alpha channel.
+        if (widget->isWindow() && !widget->testAttribute(Qt::WA_WState_Created))
+            widget->setAttribute(Qt::WA_TranslucentBackground);
         widget->setMask(tv::gdi::toQRegion(region));
         regions[hwnd] = region;
+        if (firstRegion && widget->isWindow() && QGuiApplication::platformName() == QLatin1String("wayland"))
+            new InputRegionKeeper(widget);
         if (firstRegion) {
             QObject::connect(widget, &QObject::destroyed, [hwnd] {
                 auto& owned = ownedRegions();

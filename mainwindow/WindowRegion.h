@@ -1,5 +1,6 @@
 // Giving a window its outline: the window takes over the region (it is deleted when the window
-// gets another one or dies) and the X server cuts the window to it through the widget's mask.
+// gets another one or dies) and the X server cuts the window to it through the widget's mask. On
+// Wayland the mask becomes the window's input region and the window is translucent outside it.
 #pragma once
 
 #include "gdi/GdiTypes.h"

@@ -173,7 +173,9 @@ void Form::applyWindowFlags()
         break;
     }
     setWindowFlags(flags);
-    if (m_borderStyle == vbFixedSingle || m_borderStyle == vbFixedDialog)
+    // A borderless form cannot be resized by the user either; equal minimum and maximum sizes are
+    // also what makes a tiling compositor float the window at its own size.
+    if (m_borderStyle == vbBSNone || m_borderStyle == vbFixedSingle || m_borderStyle == vbFixedDialog)
         setFixedSize(client);
     else {
         setMinimumSize(0, 0);
@@ -230,7 +232,7 @@ void Form::setClientSizeTwips(int width, int height)
 {
     const QSize pixels(
         int(std::lround(width / Screen::TwipsPerPixelX())), int(std::lround(height / Screen::TwipsPerPixelY())));
-    if (m_borderStyle == vbFixedSingle || m_borderStyle == vbFixedDialog)
+    if (m_borderStyle == vbBSNone || m_borderStyle == vbFixedSingle || m_borderStyle == vbFixedDialog)
         setFixedSize(pixels);
     else
         resize(pixels);
@@ -283,6 +285,10 @@ void Form::setLastFormUnloadedHandler(std::function<void()> handler)
 void Form::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // A window cut to an outline may be translucent (where the platform draws no window shapes):
+    // nothing is painted outside the outline, so the desktop shows there.
+    if (isWindow() && !mask().isEmpty())
+        painter.setClipRegion(mask());
     painter.fillRect(rect(), toQColor(m_backColor));
     if (m_picture) {
         const QImage sharp = SharpPicture::forRatio(*m_picture, devicePixelRatioF());
