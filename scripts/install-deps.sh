@@ -15,6 +15,9 @@ PACKAGES=(
   lame sox ffmpeg
   lintian appstream python3
   python3-dbusmock
+  # The window on Wayland (Qt's platform plugin), and a headless sway with XWayland and grim for the
+  # Wayland tests; their virtual-pointer helper is built with libwayland's client and scanner.
+  qt6-wayland sway swaybg xwayland grim libwayland-dev libwayland-bin
   fonts-dejavu-core tzdata
   dbus-session-bus-common at-spi2-core python3-pyatspi
 )

@@ -61,6 +61,7 @@ public:
     TestableProgram& operator=(const TestableProgram&) = delete;
 
     bool running() const { return m_process.state() == QProcess::Running; }
+    qint64 pid() const { return m_process.processId(); }
     void signal(int signalNumber) const;
     // True once the program has ended, within `limitMs`.
     bool waitForEnd(int limitMs = 20000);
