@@ -1,5 +1,6 @@
 #include "mainwindow/ShapedForm.h"
 
+#include "mainwindow/OpeningPlace.h"
 #include "mainwindow/OutlineCoordinate.h"
 #include "mainwindow/WindowRegion.h"
 #include "recorder/RecordingCommands.h"
@@ -93,6 +94,7 @@ void ShapedForm::applyStoredDesign()
     setClientSizeTwips(3060, 3465);
     setPositionTwips(6150, 4020);
     keepWholeOnScreen(*this);
+    OpeningPlace::keepClearOfOthers(*this);
     if (auto skin = LoadResPicture(QStringLiteral("TVSKIN")))
         setPicture(*skin);
 

@@ -133,8 +133,11 @@ void AutoRecordTriggers::tellSaved(double milliseconds, const std::optional<Earl
     // "Saved" above, the name cut to the label's width and the length below it.
     const QFontMetrics metrics(tv::gdi::Font {}.toQFont());
     const int width = std::max(m_host.scheduleLabelWidth(), 1);
-    // The name's beginning says which file it is; its end is cut only when it does not fit.
-    const QString name = metrics.elidedText(QFileInfo(file).fileName(), Qt::ElideRight, width);
+    // The name's beginning says which file it is; the label draws a longer name smaller, and its
+    // end is cut only when it would not fit even so.
+    QFont smallest = tv::gdi::Font {}.toQFont();
+    smallest.setPointSizeF(smallest.pointSizeF() * 0.75);
+    const QString name = QFontMetrics(smallest).elidedText(QFileInfo(file).fileName(), Qt::ElideRight, width);
     m_host.setScheduleLabels(QString::fromLatin1(RecordingCycle::savedNote),
         name + QLatin1Char('\n') + savedLengthLine(milliseconds, metrics, width));
     QString body = savedText(file, length);

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace tv::forms {
 
@@ -77,12 +78,17 @@ QFont Label::shownFont() const
     QFont font = m_font.toQFont();
     if (!m_shrinksToFit || m_caption.isEmpty())
         return font;
-    constexpr qreal leastPointSize = 5.0;
+    constexpr qreal leastPointSize = 4.0;
     const QRectF area(rect());
+    // A smaller font must not break the caption into more lines than the label holds at its own
+    // size: a figure meant for one line stays on one.
+    const int lines = std::max(1, int(area.height() / QFontMetricsF(font, this).lineSpacing()));
     for (qreal size = font.pointSizeF(); size > leastPointSize; size -= 0.25) {
         font.setPointSizeF(size);
-        const QRectF needed = QFontMetricsF(font, this).boundingRect(area, textFlags(), m_caption);
-        if (needed.width() <= area.width() && needed.height() <= area.height())
+        const QFontMetricsF metrics(font, this);
+        const QRectF needed = metrics.boundingRect(area, textFlags(), m_caption);
+        if (needed.width() <= area.width() && needed.height() <= area.height()
+            && needed.height() < (lines + 0.5) * metrics.lineSpacing())
             return font;
     }
     font.setPointSizeF(leastPointSize);

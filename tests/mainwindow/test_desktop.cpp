@@ -172,6 +172,16 @@ TEST_F(Desktop, ATakenCombinationIsReportedOnceAndTheOtherKeyStillWorks)
     EXPECT_EQ(tonvale.lines().filter(QStringLiteral("Hotkey Assign")).size(), 1);
 }
 
+TEST_F(Desktop, ASecondInstanceOpensOffsetFromTheFirst)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("first")) && QDir(dir.path()).mkpath(QStringLiteral("second")));
+    TestableProgram first(simulatedProgramEnvironment(path(QStringLiteral("first")), QStringLiteral("cancel")));
+    ASSERT_FALSE(first.window().isEmpty());
+    TestableProgram second(simulatedProgramEnvironment(path(QStringLiteral("second")), QStringLiteral("cancel")));
+    ASSERT_FALSE(second.window().isEmpty());
+    EXPECT_EQ(second.position() - first.position(), QPoint(32, 32));
+}
+
 TEST_F(Desktop, TheWindowIsCutToItsOutlineAndClicksOutsideReachTheWindowBelow)
 {
     OtherClient below;

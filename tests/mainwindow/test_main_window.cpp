@@ -21,6 +21,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
@@ -266,6 +267,46 @@ void runQueuedTurn()
 }
 
 } // namespace
+
+// The longest figures the labels show stay inside the skin's label window (its border at x 57),
+// drawn smaller where they must be, at one and two device pixels to a pixel.
+TEST_F(MainWindowTest, TheLongestFiguresStayInsideTheLabelWindow)
+{
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    tv::forms::Label* figures[] { &form->Label1, &form->Label2, &form->Label5, &form->Label6 };
+    const QString longest[] { QStringLiteral("99999.9 sec"), QStringLiteral("9999999.9 KB"),
+        QStringLiteral("Record:"), QStringLiteral("12:59:59 PM") };
+    constexpr int labelWindowBorder = 57;
+    for (const int ratio : { 1, 2 }) {
+        SCOPED_TRACE(testing::Message() << "at " << ratio);
+        const auto shot = [&] {
+            QImage image(form->size() * ratio, QImage::Format_RGB32);
+            image.setDevicePixelRatio(ratio);
+            form->render(&image);
+            return image;
+        };
+        for (tv::forms::Label* label : figures)
+            label->setCaption(QString());
+        const QImage bare = shot();
+        for (int i = 0; i < 4; ++i)
+            figures[i]->setCaption(longest[i]);
+        const QImage shown = shot();
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < bare.height(); ++y)
+            for (int x = 0; x < bare.width(); ++x)
+                if (bare.pixel(x, y) != shown.pixel(x, y))
+                    ++(x < labelWindowBorder * ratio ? inside : outside);
+        EXPECT_GT(inside, 100) << "the figures are drawn";
+        EXPECT_EQ(outside, 0) << "nothing reaches the window's border or the ring beyond it";
+        for (tv::forms::Label* label : figures) {
+            const QFont font = label->shownFont();
+            EXPECT_GT(font.pointSizeF(), 4.0) << "it fits before the least size: " << label->Caption().toStdString();
+            EXPECT_LE(QFontMetricsF(font).horizontalAdvance(label->Caption().section(u' ', 0, 0)), label->width());
+        }
+    }
+}
 
 TEST_F(MainWindowTest, AReaderPressIsRefusedWhileAModalBoxIsUpAndRunsAfterIt)
 {

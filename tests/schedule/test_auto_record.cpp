@@ -358,8 +358,11 @@ TEST_F(AutoRecordTest, TheWindowAndTheDesktopAreToldWhereTheRecordingWent)
         << "cut at its end only: " << lines[0].toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("(3.0 sec)"));
     const QFontMetrics metrics(host.Label6.Font().toQFont());
-    for (const QString& line : lines)
-        EXPECT_LE(metrics.horizontalAdvance(line), host.Label6.width()) << line.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(lines[1]), host.Label6.width());
+    // The name may be drawn smaller than the label's font, down to three quarters of it.
+    QFont smallest = host.Label6.Font().toQFont();
+    smallest.setPointSizeF(smallest.pointSizeF() * 0.75);
+    EXPECT_LE(QFontMetrics(smallest).horizontalAdvance(lines[0]), host.Label6.width()) << lines[0].toStdString();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].second, QStringLiteral("Saved ") + panel.Text8.Text() + QStringLiteral(" (3.0 sec)"));
     EXPECT_TRUE(prompts.messageBoxes.empty());
