@@ -23,8 +23,10 @@ start_xvfb() {
   export TONVALE_TEST_DISPLAY=":$display"
 }
 
-# start_pulseaudio FOLDER: a daemon with a null sink and a null source, for real-pace sound;
-# exports TONVALE_TEST_PULSE_SERVER, or fails with the daemon's log when it does not start.
+# start_pulseaudio FOLDER: a daemon with a null sink and two null sources: testsrc, capped at
+# 20 ms for tests that need real pace, and testsrc_default at PulseAudio's default latency (blocks
+# of about two seconds), as real inputs deliver. Exports TONVALE_TEST_PULSE_SERVER and
+# TONVALE_TEST_PULSE_DEFAULT_SOURCE, or fails with the daemon's log when it does not start.
 start_pulseaudio() {
   local folder=$1/pulse
   mkdir -p "$folder"
@@ -32,11 +34,12 @@ start_pulseaudio() {
     -L "module-native-protocol-unix auth-anonymous=1 socket=$folder/pa.sock" \
     -L "module-null-sink sink_name=testsink rate=44100 channels=2" \
     -L "module-null-source source_name=testsrc rate=44100 channels=2 max_latency_msec=20" \
+    -L "module-null-source source_name=testsrc_default rate=44100 channels=2" \
     >"$1/pulse.log" 2>&1 &
   service_pids+=("$!")
   for _ in $(seq 100); do [ -S "$folder/pa.sock" ] && break; sleep 0.05; done
   if [ -S "$folder/pa.sock" ]; then
-    export TONVALE_TEST_PULSE_SERVER="unix:$folder/pa.sock"
+    export TONVALE_TEST_PULSE_SERVER="unix:$folder/pa.sock" TONVALE_TEST_PULSE_DEFAULT_SOURCE=testsrc_default
     return 0
   fi
   echo "the private PulseAudio daemon did not start:"
