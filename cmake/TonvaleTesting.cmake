@@ -9,6 +9,22 @@
 # MAIN links the test main of tests/support that starts the application the cases need; without
 # it the binary brings its own main (usually GTest::gtest_main in LIBS).
 include(GoogleTest)
+
+# Every test command runs through tests/support/isolated.sh, which gives it a home, XDG folders
+# and a TMPDIR of its own (under TONVALE_TEST_HOMES when the run sets it, else under the build
+# tree). A test whose command is no executable of ours puts ${TONVALE_TEST_LAUNCHER} before it.
+set(TONVALE_TEST_LAUNCHER /bin/sh ${PROJECT_SOURCE_DIR}/tests/support/isolated.sh ${PROJECT_BINARY_DIR}/test-homes)
+# Every test requires this fixture, whose set-up and clean-up (tests/CMakeLists.txt) check that the
+# home of whoever runs the suite and /tmp are as they were before it.
+set(TONVALE_OUTSIDE_FIXTURE tonvale_outside)
+function(_tonvale_isolate target)
+  if(CMAKE_VERSION VERSION_LESS 3.29)
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${TONVALE_TEST_LAUNCHER})
+  else()
+    set_property(TARGET ${target} PROPERTY TEST_LAUNCHER ${TONVALE_TEST_LAUNCHER})
+  endif()
+endfunction()
+
 function(tonvale_add_test)
   cmake_parse_arguments(T "RUN_SERIAL;WHOLE" "NAME;TIMEOUT;MAIN"
     "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK;FIXTURES_SETUP;FIXTURES_REQUIRED;FIXTURES_CLEANUP" ${ARGN})
@@ -16,6 +32,7 @@ function(tonvale_add_test)
     message(FATAL_ERROR "tonvale_add_test(${T_NAME}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
+  _tonvale_isolate(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gmock ${T_LIBS})
   if(T_MAIN)
     target_link_libraries(${T_NAME} PRIVATE tonvale_test_main_${T_MAIN})
@@ -27,6 +44,7 @@ function(tonvale_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  list(APPEND T_FIXTURES_REQUIRED ${TONVALE_OUTSIDE_FIXTURE})
   set(_properties "LABELS [==[${T_LABELS}]==] TIMEOUT ${T_TIMEOUT}")
   foreach(_list IN ITEMS ENVIRONMENT RESOURCE_LOCK FIXTURES_SETUP FIXTURES_REQUIRED FIXTURES_CLEANUP)
     if(T_${_list})
@@ -56,7 +74,7 @@ function(tonvale_add_test_run)
   if(NOT R_TIMEOUT)
     set(R_TIMEOUT 300)
   endif()
-  set(_properties "LABELS [==[${R_LABELS}]==] TIMEOUT ${R_TIMEOUT}")
+  set(_properties "LABELS [==[${R_LABELS}]==] TIMEOUT ${R_TIMEOUT} FIXTURES_REQUIRED ${TONVALE_OUTSIDE_FIXTURE}")
   foreach(_list IN ITEMS ENVIRONMENT RESOURCE_LOCK)
     if(R_${_list})
       string(APPEND _properties " ${_list} [==[${R_${_list}}]==]")
@@ -169,8 +187,9 @@ function(tonvale_add_fuzz_target)
     endforeach()
   else()
     add_executable(${F_NAME} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzReplayDriver.cpp)
+    _tonvale_isolate(${F_NAME})
     add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${F_CORPUS} --iterations=${F_ITERATIONS})
-    set_tests_properties(${F_NAME} PROPERTIES LABELS "unit;fuzz" TIMEOUT 300)
+    set_tests_properties(${F_NAME} PROPERTIES LABELS "unit;fuzz" TIMEOUT 300 FIXTURES_REQUIRED ${TONVALE_OUTSIDE_FIXTURE})
   endif()
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   target_include_directories(${F_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TONVALE_TEST_BUILD:-$root/build-test}
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" build test
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONVALE_SANITIZE=ON \
   -DTONVALE_TESTS=ON -DTONVALE_BENCHMARKS=ON
@@ -30,8 +30,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_retu
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-export XDG_RUNTIME_DIR="$services/runtime"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# Each test gets a home, XDG folders and TMPDIR of its own under this (tests/support/isolated.sh).
+export TONVALE_TEST_HOMES="$services/h"
 
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" "$@"

@@ -16,6 +16,9 @@
 
 namespace {
 
+struct Setup;
+Setup& setup();
+
 struct Setup {
     Setup()
     {
@@ -26,10 +29,12 @@ struct Setup {
         static char* argv[] = { name, nullptr };
         application = new QGuiApplication(argc, argv);
         // Decoders warn about every broken header; those warnings are expected here.
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { });
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         // A hostile header may claim a huge canvas; refuse it early rather than allocate it.
         QImageReader::setAllocationLimit(64);
         folder = new QTemporaryDir;
+        // The set-up lives as long as the process; its folder must not outlive it.
+        std::atexit([] { setup().folder->remove(); });
         input = folder->filePath(QStringLiteral("input.pic"));
         output = folder->filePath(QStringLiteral("saved.pic"));
     }

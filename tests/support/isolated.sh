@@ -1,0 +1,22 @@
+#!/bin/sh
+# isolated.sh ROOT COMMAND...: runs one test command (ctest's launcher for every test executable)
+# with a home, XDG cache/config/data/state/runtime folders and a TMPDIR of its own, made fresh
+# under ROOT (or under TONVALE_TEST_HOMES when the test run names one) and removed when the
+# command ends, so that no test reads or writes the home of whoever runs it, nor leaves files in
+# the shared temporary folder. The real home stays readable as TONVALE_TESTER_HOME.
+set -eu
+root=${TONVALE_TEST_HOMES:-$1}
+shift
+mkdir -p "$root"
+# Short names keep the paths that programs show in their messages short.
+dir=$(mktemp -d "$root/XXXXXX")
+export TONVALE_TESTER_HOME="${TONVALE_TESTER_HOME:-${HOME:-}}"
+export HOME="$dir/h"
+export XDG_CACHE_HOME="$HOME/.cache" XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+export XDG_STATE_HOME="$HOME/.local/state" XDG_RUNTIME_DIR="$dir/r" TMPDIR="$dir/t"
+mkdir -p "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
+chmod 700 "$HOME" "$XDG_RUNTIME_DIR"
+status=0
+"$@" || status=$?
+rm -rf "$dir" 2>/dev/null || rm -rf "$dir" 2>/dev/null || true
+exit "$status"
