@@ -9,7 +9,7 @@ build=${TONVALE_TEST_BUILD:-$root/build-test}
 bash "$root/scripts/install-deps.sh" build test
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONVALE_SANITIZE=ON \
-  -DTONVALE_TESTS=ON -DTONVALE_BENCHMARKS=ON
+  -DTONVALE_TESTS=ON -DTONVALE_BENCHMARKS=ON -DTONVALE_WERROR=ON
 cmake --build "$build" -j "$(nproc)"
 
 services=$(mktemp -d /tmp/tonvale-test.XXXXXX)

@@ -169,7 +169,10 @@ TEST_F(ComponentHost, ExportsRegisterAndUnregisterExactly)
     QByteArray savedXdg = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(folder.path()));
     ComponentRegistry user;
-    ASSERT_TRUE(user.registerClass(ClassRecord { .clsid = LIBID_TestPaneLib, .progId = u"Someone.Else"_qs }));
+    ClassRecord other;
+    other.clsid = LIBID_TestPaneLib;
+    other.progId = u"Someone.Else"_qs;
+    ASSERT_TRUE(user.registerClass(other));
 
     ASSERT_EQ(library->registerServer(), S_OK);
     auto record = user.findClass(CLSID_TestPane).value();

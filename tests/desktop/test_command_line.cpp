@@ -46,8 +46,9 @@ TEST_P(CommandLineTable, EndsBeforeAnyWindow)
     EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err.toStdString();
     EXPECT_EQ(outcome.firstLine().toStdString(), c.firstLine.toStdString()) << outcome.err.toStdString();
     EXPECT_EQ(outcome.out.isEmpty(), c.onStandardError);
-    if (c.exitCode == 2)
+    if (c.exitCode == 2) {
         EXPECT_TRUE(outcome.err.contains(QStringLiteral("\nUsage: tonvale [options]\n"))) << outcome.err.toStdString();
+    }
 }
 
 const QString usage = QStringLiteral("Usage: tonvale [options]");

@@ -297,8 +297,9 @@ TEST(ClockSecondTimer, EveryTickReadsANewSecondOfTheClock)
         SCOPED_TRACE(i);
         EXPECT_GE(ticks[i].time().msec(), Timer::clockTickLagMs);
         EXPECT_LT(ticks[i].time().msec(), 400); // late only by the machine's load
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(ticks[i - 1].time().addMSecs(-ticks[i - 1].time().msec()).secsTo(ticks[i].time()), 1);
+        }
     }
 }
 

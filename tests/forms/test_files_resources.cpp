@@ -141,8 +141,9 @@ TEST_F(FilesTest, PicturesOfEveryFormatDecodeWithTheirKind)
         ASSERT_TRUE(picture.has_value()) << row.format;
         EXPECT_EQ((*picture)->kind(), row.kind) << row.format;
         EXPECT_FALSE((*picture)->image().isNull()) << row.format;
-        if (row.kind != Kind::Gif)
+        if (row.kind != Kind::Gif) {
             EXPECT_EQ((*picture)->image().size(), QSize(5, 4)) << row.format;
+        }
     }
     for (const char* forged : { "BM not a bitmap", "GIF89a not a gif", "\x89PNG not a png", "\xFF\xD8 nor a jpeg" })
         EXPECT_EQ(LoadPicture(make(QStringLiteral("forged.bin"), forged)).error(), Error::InvalidPicture) << forged;

@@ -238,8 +238,9 @@ TEST_F(MainWindowTest, EveryControlReachesAssistiveTechnologyWithItsNameAndKind)
         const bool pressable = element->actionInterface()
             && element->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction());
         EXPECT_EQ(pressable, c.role == QAccessible::Button);
-        if (c.role == QAccessible::Button)
+        if (c.role == QAccessible::Button) {
             EXPECT_EQ(element->childCount(), 0) << "a button is one element";
+        }
     }
     // The window lists its controls: a reader walking down from it finds the record button.
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
@@ -458,8 +459,9 @@ TEST(SharpPictures, ComeFromTheCompanionDrawnAtTheLargestRatioNotAboveTheScreens
         ASSERT_TRUE(picture && *picture);
         const QImage sharp = tv::forms::SharpPicture::forRatio(**picture, c.ratio);
         EXPECT_EQ(sharp.size(), c.size);
-        if (!sharp.isNull())
+        if (!sharp.isNull()) {
             EXPECT_EQ(sharp.deviceIndependentSize(), QSizeF((*picture)->image().size()));
+        }
     }
     // A button picture, loaded from its temporary file, has no companion.
     const auto button = tonvale::LoadCustomPicture(101, QStringLiteral("Custom"));

@@ -511,8 +511,9 @@ TEST_F(ScheduleFixture, EveryControlTheUserCanReachHasAName)
     for (auto [widget, name] : named)
         EXPECT_EQ(widget->accessibleName(), QString::fromLatin1(name));
     for (QWidget* widget : panel.findChildren<QWidget*>()) {
-        if (widget->focusPolicy() & Qt::TabFocus)
+        if (widget->focusPolicy() & Qt::TabFocus) {
             EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->metaObject()->className();
+        }
     }
 }
 
