@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -97,9 +96,14 @@ namespace {
         event.type = atom->atom;
         event.data.data32[0] = XCB_CURRENT_TIME;
         event.data.data32[1] = 2; // from a pager or taskbar
-        xcb_send_event(x, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        const xcb_void_cookie_t sent = xcb_send_event_checked(x, 0, screen->root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
             reinterpret_cast<const char*>(&event));
-        xcb_flush(x);
+        // The round trip makes sure the server has taken the message before the connection goes.
+        xcb_generic_error_t* error = xcb_request_check(x, sent);
+        EXPECT_EQ(error, nullptr) << "the X server refused the close message: error "
+                                  << (error ? int(error->error_code) : 0);
+        std::free(error);
         std::free(atom);
         xcb_disconnect(x);
     }
@@ -169,15 +173,32 @@ namespace {
         }
         QString cache() const { return QDir(dir.path()).filePath(QStringLiteral("cache")); }
 
-        // Starts a recording by the hot key and lets it run; returns the logged start.
+        // Starts a recording by the hot key and lets it run until its cache file holds at least
+        // `milliseconds` of sound; returns the logged start.
         qint64 record(TestableProgram& program, int milliseconds) const
         {
             EXPECT_FALSE(program.window().isEmpty());
+            const QStringList before = cacheRecordings(cache());
             program.key(QStringLiteral("ctrl+alt+r"));
             EXPECT_TRUE(program.waitFor(QStringLiteral("iRecordState 2")));
             const qint64 start = startedAt(program);
-            QThread::msleep(std::uint32_t(milliseconds));
+            if (milliseconds > 0) {
+                EXPECT_TRUE(holdsSound(before, milliseconds))
+                    << "the recording did not reach " << milliseconds << " ms";
+            }
             return start;
+        }
+
+        // True once a cache recording not in `before` holds `milliseconds` of 16-bit stereo sound.
+        bool holdsSound(const QStringList& before, int milliseconds) const
+        {
+            const qint64 bytes = qint64(milliseconds) * rate * 4 / 1000;
+            return eventually([&] {
+                for (const QString& file : cacheRecordings(cache()))
+                    if (!before.contains(file) && QFileInfo(file).size() >= bytes)
+                        return true;
+                return false;
+            });
         }
 
         QTemporaryDir dir;
@@ -334,6 +355,7 @@ namespace {
         [](const auto& info) { return std::string(info.param.name); });
 
     // Past a file-size limit the kernel sends SIGXFSZ; the program must live on with its window.
+    constexpr rlim_t fileSizeLimit = 64 * 1024;
     TEST_F(SessionEnd, AFileSizeLimitDoesNotKillTheProgram)
     {
         PrivateDisplay display(folder(QStringLiteral("x")));
@@ -341,11 +363,15 @@ namespace {
         TestableProgram program(folder(QStringLiteral("first")), alsaConfig, cache(),
             folder(QStringLiteral("out")) + QStringLiteral("/never.wav"),
             { display.name(), [] {
-                 const rlimit limit { 64 * 1024, 64 * 1024 };
+                 const rlimit limit { fileSizeLimit, fileSizeLimit };
                  ::setrlimit(RLIMIT_FSIZE, &limit);
              } });
-        record(program, 1000);
-        EXPECT_TRUE(program.running());
+        const QStringList before = cacheRecordings(cache());
+        record(program, 0);
+        // Writes stop at the limit; the next one past it brings the signal.
+        const qint64 limitMs = qint64(fileSizeLimit) * 1000 / (rate * 4);
+        ASSERT_TRUE(holdsSound(before, int(limitMs))) << "the recording never reached the limit";
+        EXPECT_TRUE(holdsFor([&] { return program.running(); }, 1000)) << "the program ended past the limit";
         program.signal(SIGTERM);
         ASSERT_TRUE(program.waitForEnd(10000));
         EXPECT_TRUE(program.endedNormally());
@@ -373,7 +399,7 @@ namespace {
             killed.click(recordBar);
             ASSERT_TRUE(killed.waitFor(QStringLiteral("iRecordState 2")));
             const qint64 start = startedAt(killed);
-            QThread::msleep(800);
+            ASSERT_TRUE(holdsSound(before, 800));
             QStringList mine = cacheRecordings(cache());
             for (const QString& other : before)
                 mine.removeAll(other);
