@@ -7,7 +7,6 @@
 #include "support/TestableProgram.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -16,7 +15,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <xcb/xcb.h>
@@ -134,14 +132,9 @@ TEST_F(Desktop, HotKeysRecordAndSaveWhileAnotherWindowHasTheFocus)
     bool started = false;
     for (int attempt = 0; attempt < 3 && !started; ++attempt) {
         xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+alt+r") });
-        QElapsedTimer waited;
-        waited.start();
-        while (!started && waited.elapsed() < 3000) {
-            started = tonvale.lines().contains(QStringLiteral("iRecordState 2"));
-            QThread::msleep(25);
-        }
+        started = tonvale.waitFor(QStringLiteral("iRecordState 2"), 5000);
     }
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(started) << tonvale.lines().join(u'\n').toStdString();
     // Both ends of the count are whole seconds of the clock, so the first tick may read 1 or 2.
     const QRegularExpression counting(QStringLiteral("^Label1 [1-9][0-9]* sec$"));
     ASSERT_TRUE(eventually([&] { return !tonvale.lines().filter(counting).isEmpty(); }));
@@ -218,18 +211,8 @@ TEST_P(DesktopScaled, TheWindowOpensCentredAndWholeWithItsShapeAndSkinAtTwiceThe
     scaled.insert(QString::fromLatin1(GetParam()), QStringLiteral("2"));
     TestableProgram tonvale(simulatedProgramEnvironment(dir.path(), QStringLiteral("cancel"), scaled));
     ASSERT_FALSE(tonvale.window().isEmpty());
-    QThread::msleep(300);
 
     OtherClient screen;
-    const QRect frame = tonvale.geometry();
-    const QRect whole(QPoint(0, 0), screen.screenSize());
-    EXPECT_EQ(frame.size(), QSize(408, 462));
-    EXPECT_TRUE(whole.contains(frame)) << frame.x() << "," << frame.y();
-    const QPoint offCentre = frame.center() - whole.center();
-    EXPECT_LE(offCentre.manhattanLength(), 4) << frame.x() << "," << frame.y();
-    // The outline at 1x runs from (2, 1) to (204, 231).
-    EXPECT_EQ(tonvale.shapeExtents(), QRect(4, 2, 404, 460));
-
     struct Area {
         const char* artwork;
         QRect inArtwork;
@@ -240,11 +223,43 @@ TEST_P(DesktopScaled, TheWindowOpensCentredAndWholeWithItsShapeAndSkinAtTwiceThe
         { "TVSKIN@2x", QRect(20, 392, 92, 50), QPoint(20, 392) },
         { "RECORDBUTTONUP@2x", QRect(40, 4, 150, 34), QPoint(62 + 40, 16 + 4) },
     };
+    const auto artworkOf = [](const Area& area) {
+        return QImage(QStringLiteral(TONVALE_SOURCE_DIR "/resources/bitmap/%1.bmp").arg(area.artwork))
+            .convertToFormat(QImage::Format_RGB32)
+            .copy(area.inArtwork);
+    };
+    const auto shownOf = [&](const Area& area) {
+        return screen.pixels(QRect(tonvale.geometry().topLeft() + area.onWindow, area.inArtwork.size()));
+    };
+    // A mapped window may still be on its way to its place and its first frame.
+    eventually(
+        [&] {
+            for (const Area& area : areas) {
+                const QImage shown = shownOf(area);
+                const QImage artwork = artworkOf(area);
+                if (shown.size() != artwork.size())
+                    return false;
+                for (int y = 0; y < artwork.height(); ++y)
+                    for (int x = 0; x < artwork.width(); ++x)
+                        if ((shown.pixel(x, y) & 0xffffff) != (artwork.pixel(x, y) & 0xffffff))
+                            return false;
+            }
+            return true;
+        },
+        10000);
+
+    const QRect frame = tonvale.geometry();
+    const QRect whole(QPoint(0, 0), screen.screenSize());
+    EXPECT_EQ(frame.size(), QSize(408, 462));
+    EXPECT_TRUE(whole.contains(frame)) << frame.x() << "," << frame.y();
+    const QPoint offCentre = frame.center() - whole.center();
+    EXPECT_LE(offCentre.manhattanLength(), 4) << frame.x() << "," << frame.y();
+    // The outline at 1x runs from (2, 1) to (204, 231).
+    EXPECT_EQ(tonvale.shapeExtents(), QRect(4, 2, 404, 460));
+
     for (const Area& area : areas) {
         SCOPED_TRACE(area.artwork);
-        const QImage artwork = QImage(QStringLiteral(TONVALE_SOURCE_DIR "/resources/bitmap/%1.bmp").arg(area.artwork))
-                                   .convertToFormat(QImage::Format_RGB32)
-                                   .copy(area.inArtwork);
+        const QImage artwork = artworkOf(area);
         ASSERT_FALSE(artwork.isNull());
         const QImage shown = screen.pixels(QRect(frame.topLeft() + area.onWindow, area.inArtwork.size()));
         ASSERT_EQ(shown.size(), artwork.size());
@@ -360,14 +375,25 @@ TEST_F(Desktop, AScreenReaderFindsTheRecordButtonByNameAndPressesIt)
 
 class DesktopDrag : public Desktop, public ::testing::WithParamInterface<bool> {
 protected:
-    // The window's position once the pointer has gone somewhere else after a release: a move
-    // still pending would take the window along.
-    QPoint positionAfterPointerMovesOn(const TestableProgram& tonvale, QPoint to)
+    // After a release the window stays where it is, also once the pointer has gone somewhere
+    // else: a move still pending would take the window along.
+    void staysWhenThePointerMovesOn(const TestableProgram& tonvale, QPoint where, QPoint to)
     {
-        QThread::msleep(150);
+        QPoint seen = where;
+        const auto still = [&] { return (seen = tonvale.position()) == where; };
+        EXPECT_TRUE(holdsFor(still, 150)) << "moved to " << seen.x() << "," << seen.y() << " after the release";
         xdotool({ QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y()) });
-        QThread::msleep(300);
-        return tonvale.position();
+        EXPECT_TRUE(holdsFor(still, 300)) << "followed the pointer to " << seen.x() << "," << seen.y();
+    }
+
+    // A window manager takes the window on once it has put its frame around it.
+    static bool managed(const QString& window)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), testDisplay());
+        return run(QStringLiteral("xprop"), { QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS") },
+            environment)
+            .contains(QStringLiteral(" = "));
     }
 };
 
@@ -381,41 +407,57 @@ TEST_P(DesktopDrag, EveryButtonMovesTheWindowUntilItsOwnRelease)
         windowManager.setProcessEnvironment(environment);
         windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
         ASSERT_TRUE(windowManager.waitForStarted());
-        QThread::msleep(500);
+        ASSERT_TRUE(eventually([&] {
+            return run(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") },
+                environment)
+                .contains(QStringLiteral("window id"));
+        })) << "openbox did not take the screen";
     }
     TestableProgram tonvale(simulatedProgramEnvironment(dir.path(), QStringLiteral("cancel")));
     ASSERT_FALSE(tonvale.window().isEmpty());
-    QThread::msleep(300);
+    if (GetParam()) {
+        ASSERT_TRUE(eventually([&] { return managed(tonvale.window()); })) << "openbox did not take the window on";
+    }
 
-    for (const QString button : { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }) {
+    for (const QString& button : { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }) {
         SCOPED_TRACE("drag with button " + button.toStdString());
         const QPoint start = tonvale.position();
         const QPoint grab = start + QPoint(30, 205);
         xdotool({ QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
             QStringLiteral("mousedown"), button });
+        // The window follows each step while the button is held. A move that began after the
+        // pointer stopped catches up only at the next motion, so a step not yet followed is
+        // taken again, one pixel off and back.
         for (int step = 1; step <= 10; ++step) {
-            QThread::msleep(30);
-            xdotool({ QStringLiteral("mousemove"), QString::number(grab.x() + 6 * step),
-                QString::number(grab.y() + 4 * step) });
+            const QPoint to = grab + QPoint(6 * step, 4 * step);
+            const QPoint there = start + QPoint(6 * step, 4 * step);
+            bool followed = false;
+            for (int attempt = 0; attempt < 5 && !followed; ++attempt) {
+                if (attempt > 0)
+                    xdotool({ QStringLiteral("mousemove"), QString::number(to.x() + 1), QString::number(to.y()) });
+                xdotool({ QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y()) });
+                followed = eventually([&] { return tonvale.position() == there; }, 2000);
+            }
+            ASSERT_TRUE(followed) << "step " << step << ": at " << tonvale.position().x() << ","
+                                  << tonvale.position().y() << ", not " << there.x() << "," << there.y();
         }
-        QThread::msleep(100);
         xdotool({ QStringLiteral("mouseup"), button });
 
         const QPoint end = start + QPoint(60, 40);
         EXPECT_TRUE(eventually([&] { return tonvale.position() == end; }))
             << "from " << start.x() << "," << start.y() << " to " << tonvale.position().x() << ","
             << tonvale.position().y();
-        EXPECT_EQ(positionAfterPointerMovesOn(tonvale, end + QPoint(300, -100)), end);
+        staysWhenThePointerMovesOn(tonvale, end, end + QPoint(300, -100));
     }
 
-    for (const QString button : { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }) {
+    for (const QString& button : { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }) {
         SCOPED_TRACE("1 ms click with button " + button.toStdString());
         const QPoint start = tonvale.position();
         const QPoint grab = start + QPoint(30, 205);
         xdotool({ QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()),
             QStringLiteral("mousedown"), button, QStringLiteral("sleep"), QStringLiteral("0.001"),
             QStringLiteral("mouseup"), button });
-        EXPECT_EQ(positionAfterPointerMovesOn(tonvale, grab + QPoint(-20, -150)), start);
+        staysWhenThePointerMovesOn(tonvale, start, grab + QPoint(-20, -150));
     }
     if (GetParam()) {
         windowManager.terminate();

@@ -77,6 +77,18 @@ bool eventually(const std::function<bool()>& condition, int limitMs, int pollMs)
     return condition();
 }
 
+bool holdsFor(const std::function<bool()>& condition, int forMs, int pollMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < forMs) {
+        if (!condition())
+            return false;
+        QThread::msleep(std::uint32_t(pollMs));
+    }
+    return condition();
+}
+
 bool processUntil(const std::function<bool()>& condition, int limitMs)
 {
     QElapsedTimer timer;

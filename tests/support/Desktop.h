@@ -39,6 +39,9 @@ QStringList at(QPoint point);
 
 // Polls until the condition holds; a hang guard, not a speed goal.
 bool eventually(const std::function<bool()>& condition, int limitMs = 20000, int pollMs = 25);
+// For a "nothing happens" check: polls for `forMs` and returns false as soon as the condition
+// breaks; the span only makes a wrong change likely to be seen, it waits for nothing.
+bool holdsFor(const std::function<bool()>& condition, int forMs, int pollMs = 10);
 // The same with this process's event loop running meanwhile.
 bool processUntil(const std::function<bool()>& condition, int limitMs = 20000);
 
