@@ -32,6 +32,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 # Each test gets a home, XDG folders and TMPDIR of its own under this (tests/support/isolated.sh).
 export TONVALE_TEST_HOMES="$services/h"
+chmod 711 "$services"
 
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" "$@"

@@ -16,6 +16,9 @@ export XDG_CACHE_HOME="$HOME/.cache" XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HO
 export XDG_STATE_HOME="$HOME/.local/state" XDG_RUNTIME_DIR="$dir/r" TMPDIR="$dir/t"
 mkdir -p "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
 chmod 700 "$HOME" "$XDG_RUNTIME_DIR"
+# A test may hand a folder of its own to a helper running as another user (a compositor), which
+# must be able to pass through to it.
+chmod 711 "$root" "$dir"
 status=0
 "$@" || status=$?
 rm -rf "$dir" 2>/dev/null || rm -rf "$dir" 2>/dev/null || true
