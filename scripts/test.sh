@@ -10,7 +10,10 @@ bash "$root/scripts/install-deps.sh" build test
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONVALE_SANITIZE=ON \
   -DTONVALE_TESTS=ON -DTONVALE_BENCHMARKS=ON -DTONVALE_WERROR=ON
-cmake --build "$build" -j "$(nproc)"
+# A sanitized compiler process takes up to 1 GiB: run no more of them than the free memory holds,
+# so a busy or small machine builds slower instead of losing compilers to the OOM killer.
+jobs=${TONVALE_BUILD_JOBS:-$(awk -v cores="$(nproc)" '/^MemAvailable:/ { j = int($2 / 1048576); if (j > cores) j = cores; if (j < 1) j = 1; print j }' /proc/meminfo)}
+cmake --build "$build" -j "$jobs"
 
 services=$(mktemp -d /tmp/tonvale-test.XXXXXX)
 source "$root/scripts/services.sh"
