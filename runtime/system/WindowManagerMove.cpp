@@ -1,11 +1,13 @@
 #include "WindowManagerMove.h"
 
+#include "PressTracker.h"
 #include "X11Connection.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <span>
@@ -101,10 +103,27 @@ bool WindowManagerMove::start(QWidget* topLevel, Qt::MouseButton button)
     if (!(pointer->mask & (XCB_BUTTON_MASK_1 << (number - 1))))
         return true; // released already: its release waits in our queue and no move is wanted
 
+    // The manager moves the window by the pointer's way from the point it is given. The pointer
+    // may have moved on since the press (the press is handled late on a busy machine), so the
+    // point is where the press was, in the server's pixels, and the window keeps its grip.
+    std::int32_t x = pointer->root_x;
+    std::int32_t y = pointer->root_y;
+    if (const std::optional<QPoint> pressed = PressTracker::lastPressPosition()) {
+        const QPointF local = QPointF(topLevel->mapFromGlobal(*pressed)) * topLevel->devicePixelRatioF();
+        Reply<xcb_translate_coordinates_reply_t> origin(
+            xcb_translate_coordinates_reply(
+                x11->connection, xcb_translate_coordinates(x11->connection, window, x11->root, 0, 0), nullptr),
+            &std::free);
+        if (origin) {
+            x = origin->dst_x + std::int32_t(std::lround(local.x()));
+            y = origin->dst_y + std::int32_t(std::lround(local.y()));
+        }
+    }
+
     // The press's implicit grab is ours; the manager can take the pointer only once it is let go.
     xcb_ungrab_pointer(x11->connection, XCB_CURRENT_TIME);
     current = new WindowManagerMove(topLevel, button, window);
-    sendMoveResize(*x11, window, std::uint32_t(pointer->root_x), std::uint32_t(pointer->root_y), moveAction, number);
+    sendMoveResize(*x11, window, std::uint32_t(x), std::uint32_t(y), moveAction, number);
     return true;
 }
 
