@@ -85,6 +85,9 @@ protected:
             sway->moveTo(start + QPoint(step * 2, step * 2));
             moved = windowRect().topLeft() != before.topLeft();
         }
+        // On a busy machine the compositor may move the window only after the last step.
+        if (!moved)
+            moved = eventually([&] { return windowRect().topLeft() != before.topLeft(); }, 3000);
         sway->pointer(QStringLiteral("release ") + button);
         return moved;
     }
