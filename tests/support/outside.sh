@@ -35,7 +35,7 @@ compare)
   after=$(list | LC_ALL=C sort)
   changes=$(printf '%s\n' "$after" | LC_ALL=C diff "$file" - | grep '^[<>]' || true)
   others=$( (cat "$file.others" 2>/dev/null; otherRuns) | sort -u)
-  rm -f "$file" "$file.others"
+  # Kept: under --repeat the clean-up runs again after each repetition of the last test.
   homeChanges=$(printf '%s\n' "$changes" | grep '^[<>] home ' || true)
   tmpChanges=$(printf '%s\n' "$changes" | grep '^[<>] tmp ' || true)
   status=0
