@@ -1,9 +1,43 @@
+// Reading the user's settings file, and only when it is a regular file.
 #include "desktop/UserSettings.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tonvale {
+
+namespace {
+
+    // Whether the file is there to be read. A FIFO or a device in its place would block the read,
+    // and start-up with it, so it is opened without blocking and examined first; anything but a
+    // regular file is told on standard error and not read.
+    bool readable(const QString& path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno != ENOENT)
+                std::fprintf(stderr, "tonvale: the settings file %s cannot be read (%s); it is not used\n",
+                    QFile::encodeName(path).constData(), std::strerror(errno));
+            return false;
+        }
+        struct stat status { };
+        const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+        ::close(fd);
+        if (!regular)
+            std::fprintf(stderr, "tonvale: the settings file %s is not a regular file; it is not used\n",
+                QFile::encodeName(path).constData());
+        return regular;
+    }
+
+} // namespace
 
 QString UserSettings::filePath()
 {
@@ -13,7 +47,10 @@ QString UserSettings::filePath()
 
 QString UserSettings::inputDevice()
 {
-    const QSettings settings(filePath(), QSettings::IniFormat);
+    const QString path = filePath();
+    if (!readable(path))
+        return {};
+    const QSettings settings(path, QSettings::IniFormat);
     const QVariant value = settings.value(QLatin1String(inputDeviceKey));
     // An unquoted INI value with commas reads as a list; ALSA names such as hw:CARD=USB,DEV=0 have them.
     if (value.metaType() == QMetaType::fromType<QStringList>())

@@ -11,7 +11,8 @@ class UserSettings {
 public:
     // $XDG_CONFIG_HOME/tonvale/tonvale.conf, ~/.config standing in for an unset XDG_CONFIG_HOME.
     static QString filePath();
-    // The ALSA capture PCM under input/device; empty when the file or the key is missing.
+    // The ALSA capture PCM under input/device; empty when the file or the key is missing, or when
+    // the file is no regular file (which is said on standard error).
     static QString inputDevice();
 
     static constexpr const char* inputDeviceKey = "input/device";

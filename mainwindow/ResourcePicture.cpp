@@ -1,3 +1,4 @@
+// Resource pictures for the skin buttons, the resource writer and the temporary-file helpers.
 #include "mainwindow/ResourcePicture.h"
 
 #include "forms/Errors.h"
@@ -102,20 +103,20 @@ std::int32_t WriteResourceToFile(std::int16_t iResId, const QString& sResType, c
 tv::gdi::PicturePtr LoadCustomPicture(
     std::int16_t iResId, const QString& sResType, const std::optional<QString>& vFileName)
 {
-    QString sFileName;
-    bool madeHere = false;
-    if (!vFileName)
-        madeHere = GetTempFile(QString(), QStringLiteral("~rs"), 0, sFileName) != False;
-    else
-        sFileName = *vFileName;
-
+    if (!vFileName) {
+        // Decoded in memory: a file under a guessable name in the shared temporary folder is one
+        // another user can take first.
+        const auto bytes = tv::forms::LoadResData(iResId, sResType);
+        if (!bytes)
+            return nullptr;
+        auto decoded = tv::forms::pictureFromBytes(*bytes);
+        return decoded ? *decoded : nullptr;
+    }
+    const QString& sFileName = *vFileName;
     tv::gdi::PicturePtr picture;
     if (WriteResourceToFile(iResId, sResType, sFileName) == 0) {
         if (auto loaded = tv::forms::LoadPicture(sFileName))
             picture = *loaded;
-        ::unlink(QFile::encodeName(sFileName).constData());
-    } else if (madeHere) {
-        // The file was made for this paint alone; a failed write must not leave it behind.
         ::unlink(QFile::encodeName(sFileName).constData());
     }
     return picture;

@@ -1,5 +1,5 @@
-// The resource picture loader of the main window: a CUSTOM resource becomes a picture by way of a
-// new temporary "~rs" file, which is deleted again whatever the outcome.
+// The resource picture loader of the main window: a CUSTOM resource becomes a picture decoded in
+// memory, or by way of a file the caller names, which is deleted again afterwards.
 #pragma once
 
 #include "recorder/AppModule.h"
@@ -13,7 +13,7 @@
 namespace tonvale {
 
 // The picture of resource iResId of type sResType (matched without regard to case), loaded from
-// vFileName or, without it, from a new file in the temporary directory; none when it fails.
+// vFileName or, without it, decoded from the resource's bytes; none when it fails.
 tv::gdi::PicturePtr LoadCustomPicture(
     std::int16_t iResId, const QString& sResType, const std::optional<QString>& vFileName = std::nullopt);
 // Writes the resource's bytes into sFile; 0, or the error's number.

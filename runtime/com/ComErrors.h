@@ -13,7 +13,10 @@ namespace tv::com {
     X(Unreadable, 1, "REGISTRY_UNREADABLE", "The registry file exists but cannot be read.")                            \
     X(Corrupt, 2, "REGISTRY_CORRUPT", "The file is not a registry file; it is left as it is.")                         \
     X(Unwritable, 3, "REGISTRY_UNWRITABLE", "The registry folder or its temporary file cannot be written.")            \
-    X(NotFound, 4, "REGISTRY_NOT_FOUND", "There is no such registry entry.")
+    X(NotFound, 4, "REGISTRY_NOT_FOUND", "There is no such registry entry.")                                           \
+    X(Refused, 5, "REGISTRY_REFUSED",                                                                                  \
+        "The registry file is not a regular file of the user's that only the user can "                                \
+        "change, or is too large; it is not read.")
 TV_DEFINE_ERROR(RegistryCode, int, TV_COM_REGISTRY_ERRORS, "REGISTRY_ERROR", "The component registry failed.")
 #undef TV_COM_REGISTRY_ERRORS
 

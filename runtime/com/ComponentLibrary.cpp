@@ -14,6 +14,8 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace tv::com {
 
@@ -43,9 +45,45 @@ namespace {
         return QString::fromLocal8Bit(std::strerror(errno));
     }
 
-    // Why the opened file, found at path, must not be loaded; nothing when it may.
-    std::optional<QString> untrusted(int fd, const QString& path, struct stat& file)
+    QString mode(const struct stat& status)
     {
+        return QStringLiteral("mode %1").arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    }
+
+    // Opens the file at canonical (absolute, no links) folder by folder from the root, so that
+    // what is checked is what is opened, and says why it must not be loaded, if it must not. The
+    // file and every folder from it up to the root, sticky ones too, must be the user's or root's
+    // and writable by nobody else: anyone who can rename a folder's entries can swap the file.
+    // The descriptor is left in fd (or -1).
+    std::optional<QString> openTrusted(const QString& canonical, int& fd)
+    {
+        fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return QStringLiteral("/ cannot be opened: ") + systemMessage();
+        const QStringList parts = canonical.split(u'/', Qt::SkipEmptyParts);
+        std::vector<std::pair<QString, struct stat>> folders;
+        QString reached;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const bool last = i == parts.size() - 1;
+            struct stat folder { };
+            if (::fstat(fd, &folder) != 0)
+                return QStringLiteral("its folder %1 cannot be examined: %2")
+                    .arg(reached.isEmpty() ? QStringLiteral("/") : reached, systemMessage());
+            folders.emplace_back(reached.isEmpty() ? QStringLiteral("/") : reached, folder);
+            reached += u'/' + parts[i];
+            const int next = ::openat(fd, QFile::encodeName(parts[i]).constData(),
+                O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (last ? O_NONBLOCK : O_DIRECTORY));
+            const int error = errno;
+            ::close(fd);
+            fd = next;
+            if (fd < 0) {
+                errno = error;
+                return (last ? QStringLiteral("cannot be opened: ")
+                             : QStringLiteral("its folder %1 cannot be opened: ").arg(reached))
+                    + systemMessage();
+            }
+        }
+        struct stat file { };
         if (::fstat(fd, &file) != 0)
             return QStringLiteral("cannot be examined: ") + systemMessage();
         if (!S_ISREG(file.st_mode))
@@ -53,14 +91,18 @@ namespace {
         if (file.st_uid != ::geteuid() && file.st_uid != 0)
             return QStringLiteral("is owned by uid %1, neither you nor root").arg(file.st_uid);
         if (file.st_mode & (S_IWGRP | S_IWOTH))
-            return QStringLiteral("is writable by its group or others (mode %1)")
-                .arg(file.st_mode & 07777, 4, 8, QLatin1Char('0'));
-        const QString folder = QFileInfo(path).absolutePath();
-        struct stat parent { };
-        if (::stat(QFile::encodeName(folder).constData(), &parent) != 0)
-            return QStringLiteral("its folder %1 cannot be examined: %2").arg(folder, systemMessage());
-        if (parent.st_mode & S_IWOTH)
-            return QStringLiteral("its folder %1 is writable by others").arg(folder);
+            return QStringLiteral("is writable by its group or others (%1)").arg(mode(file));
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+            const auto& [path, folder] = *it;
+            if (folder.st_uid != ::geteuid() && folder.st_uid != 0)
+                return QStringLiteral("its folder %1 is owned by uid %2, neither you nor root")
+                    .arg(path)
+                    .arg(folder.st_uid);
+            if (folder.st_mode & S_IWOTH)
+                return QStringLiteral("its folder %1 is writable by others (%2)").arg(path, mode(folder));
+            if (folder.st_mode & S_IWGRP)
+                return QStringLiteral("its folder %1 is writable by its group (%2)").arg(path, mode(folder));
+        }
         return std::nullopt;
     }
 
@@ -115,27 +157,24 @@ base::Result<std::shared_ptr<ComponentLibrary>, LoadFailure> ComponentLibrary::o
     if (auto it = libraries.find(canonical); it != libraries.end())
         return it.value();
 
-    const QByteArray encoded = QFile::encodeName(canonical);
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return std::unexpected(LoadFailure { CO_E_DLLNOTFOUND, canonical + QStringLiteral(": ") + systemMessage() });
-    struct stat checked { };
-    const std::optional<QString> refusal = untrusted(fd, canonical, checked);
-    ::close(fd);
-    if (refusal)
+    int fd = -1;
+    const std::optional<QString> refusal = openTrusted(canonical, fd);
+    if (refusal) {
+        if (fd >= 0)
+            ::close(fd);
         return std::unexpected(LoadFailure { E_ACCESSDENIED, canonical + QStringLiteral(": ") + *refusal });
-
-    void* handle = ::dlopen(encoded.constData(), RTLD_NOW | RTLD_LOCAL);
-    struct stat loaded { };
-    if (handle
-        && (::stat(encoded.constData(), &loaded) != 0 || loaded.st_dev != checked.st_dev
-            || loaded.st_ino != checked.st_ino))
-        // It stays loaded, as its constructors have run, but nothing of it is used.
-        return std::unexpected(
-            LoadFailure { E_ACCESSDENIED, canonical + QStringLiteral(": replaced while it was being loaded") });
+    }
+    // Loading by the descriptor's name loads the very file checked, whatever happens to its path
+    // meanwhile. The descriptor stays open as long as the library stays loaded, to the end: the
+    // loader knows the library by that name, which must never come to mean another file. The
+    // file's own $ORIGIN is /proc/self/fd: what it needs of the runtime the host has loaded.
+    const QByteArray byDescriptor = "/proc/self/fd/" + QByteArray::number(fd);
+    void* handle = ::dlopen(byDescriptor.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
+        ::close(fd);
         const char* why = ::dlerror();
-        return std::unexpected(LoadFailure { CO_E_ERRORINDLL, QString::fromLocal8Bit(why ? why : "dlopen failed") });
+        return std::unexpected(LoadFailure {
+            CO_E_ERRORINDLL, canonical + QStringLiteral(": ") + QString::fromLocal8Bit(why ? why : "dlopen failed") });
     }
     auto library = std::make_shared<ComponentLibrary>(canonical, handle);
     if (!library->m_getClassObject)

@@ -4,8 +4,9 @@
 // under them is never safe. Objects created here also keep their library alive.
 //
 // Loading runs the file's code, so only a file nobody else could have planted is loaded: an
-// absolute path to a regular file owned by the user or root, writable by neither its group nor
-// others, in a folder that others cannot write to.
+// absolute path to a regular file which, like every folder from it up to the root, is owned by
+// the user or root and writable by neither its group nor others. The file loaded is the one
+// checked, by its open descriptor.
 #pragma once
 
 #include "ClassFactory.h"

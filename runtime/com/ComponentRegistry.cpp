@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tv::com {
@@ -43,16 +44,57 @@ namespace {
         return QString::fromLocal8Bit(std::strerror(errno));
     }
 
-    [[nodiscard]] base::Result<QJsonObject, RegistryError> load(const QString& path)
+    // Far beyond any real registry (a few hundred bytes a class); reading more would only cost
+    // memory and start-up time.
+    constexpr qint64 largestRegistry = 1 << 20;
+
+    // The file's bytes, when it is one the user alone can have written. Opened without blocking
+    // and examined before it is read, so a FIFO or a device in its place is refused.
+    [[nodiscard]] base::Result<std::optional<QByteArray>, RegistryError> readTrusted(const QString& path)
     {
-        QFile file(path);
-        if (!file.exists())
-            return QJsonObject { { QStringLiteral("format"), formatVersion } };
-        if (!file.open(QIODevice::ReadOnly))
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0 && errno == ENOENT)
+            return std::nullopt;
+        if (fd < 0)
+            return std::unexpected(
+                failure(RegistryError::Code::Unreadable, path + QStringLiteral(": ") + systemMessage()));
+        QFile file;
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
             return std::unexpected(
                 failure(RegistryError::Code::Unreadable, path + QStringLiteral(": ") + file.errorString()));
+        }
+        struct stat status { };
+        QString refusal;
+        if (::fstat(fd, &status) != 0)
+            return std::unexpected(
+                failure(RegistryError::Code::Unreadable, path + QStringLiteral(": ") + systemMessage()));
+        if (!S_ISREG(status.st_mode))
+            refusal = QStringLiteral("not a regular file");
+        else if (status.st_uid != ::geteuid())
+            refusal = QStringLiteral("owned by uid %1, not by you").arg(status.st_uid);
+        else if (status.st_mode & (S_IWGRP | S_IWOTH))
+            refusal = QStringLiteral("writable by its group or others (mode %1)")
+                          .arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'));
+        else if (status.st_size > largestRegistry)
+            refusal = QStringLiteral("%1 bytes, more than a registry's %2").arg(status.st_size).arg(largestRegistry);
+        if (!refusal.isEmpty())
+            return std::unexpected(failure(RegistryError::Code::Refused, path + QStringLiteral(": ") + refusal));
+        // A file that grows while it is read is cut at the limit, and then fails to parse.
+        const QByteArray bytes = file.read(largestRegistry);
+        if (file.error() != QFileDevice::NoError)
+            return std::unexpected(
+                failure(RegistryError::Code::Unreadable, path + QStringLiteral(": ") + file.errorString()));
+        return bytes;
+    }
+
+    [[nodiscard]] base::Result<QJsonObject, RegistryError> load(const QString& path)
+    {
+        const std::optional<QByteArray> read = TV_TRY(readTrusted(path));
+        if (!read)
+            return QJsonObject { { QStringLiteral("format"), formatVersion } };
+        const QByteArray& bytes = *read;
         QJsonParseError parseError;
-        const QByteArray bytes = file.readAll();
         auto corrupt = [&](qsizetype at, const QString& why) {
             const int line = lineAt(bytes, at);
             return std::unexpected(

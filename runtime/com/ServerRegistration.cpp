@@ -1,6 +1,7 @@
 #include "ServerRegistration.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <dlfcn.h>
 
@@ -11,7 +12,11 @@ QString modulePath(const void* address)
     Dl_info info {};
     if (::dladdr(address, &info) == 0 || !info.dli_fname)
         return {};
-    return QFile::decodeName(info.dli_fname);
+    const QString name = QFile::decodeName(info.dli_fname);
+    // A component is loaded by the name of its checked descriptor, which stays open for good.
+    if (name.startsWith(QLatin1String("/proc/self/fd/")))
+        return QFileInfo(name).symLinkTarget();
+    return name;
 }
 
 namespace {

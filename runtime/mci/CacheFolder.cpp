@@ -1,7 +1,9 @@
 // Where the cache folder is, and the checks a folder passes before a recording starts in it.
 #include "CacheFolder.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tv::mci {
@@ -48,23 +51,53 @@ namespace {
         return found->pw_dir;
     }
 
-    // Missing folders on the way are made private too, as a new ~/.cache would be.
-    int makeFolders(const fs::path& folder)
-    {
-        fs::path path;
-        int error = 0;
-        for (const fs::path& part : folder) {
-            path /= part;
-            if (part == "/")
-                continue;
-            if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST && error == 0)
-                error = errno;
+    class Descriptor {
+    public:
+        explicit Descriptor(int fd = -1)
+            : m_fd(fd)
+        {
         }
-        return error;
+        ~Descriptor()
+        {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+        Descriptor(Descriptor&& other) noexcept
+            : m_fd(other.release())
+        {
+        }
+        Descriptor& operator=(Descriptor&& other) noexcept
+        {
+            std::swap(m_fd, other.m_fd);
+            return *this;
+        }
+        int get() const { return m_fd; }
+        int release() { return std::exchange(m_fd, -1); }
+
+    private:
+        int m_fd;
+    };
+
+    // Another user who can rename entries of a folder on the way can swap the cache folder for
+    // one of theirs. Root's sticky folders (/tmp) let nobody rename what is not theirs.
+    std::string controlledByOthers(const struct stat& folder)
+    {
+        if (folder.st_uid != ::geteuid() && folder.st_uid != 0)
+            return "belongs to another user";
+        if ((folder.st_mode & S_IWOTH) && !(folder.st_uid == 0 && (folder.st_mode & S_ISVTX)))
+            return "can be written by others";
+        return {};
     }
+
+    constexpr int mostLinks = 40;
 
     enum class Making { Make, Keep };
 
+    // The folder opened component by component from the root, never through a link that is its
+    // last part; a link on the way is followed, and every folder reached is checked. Missing
+    // folders on the way are made private, as a new ~/.cache would be.
     [[nodiscard]] base::Result<OpenCacheFolder, Error> openChecked(Making making, std::string* problem)
     {
         const fs::path folder = CacheFolder::location();
@@ -73,34 +106,85 @@ namespace {
                 *problem = sentence(folder, what);
             return std::unexpected(Error::CacheFolderRefused);
         };
-        const int madeError = making == Making::Make ? makeFolders(folder) : 0;
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            const int error = errno;
-            struct stat link { };
-            if (error == ELOOP || (::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode)))
-                return refuse("is a symbolic link");
-            if (error == ENOTDIR)
-                return refuse("is not a folder");
-            if (error == ENOENT)
-                return refuse("cannot be made (" + reason(madeError ? madeError : error) + ")");
-            return refuse("cannot be opened (" + reason(error) + ")");
+
+        std::vector<std::string> left;
+        for (const fs::path& part : folder.relative_path())
+            left.push_back(part.string());
+        std::reverse(left.begin(), left.end());
+        std::vector<std::pair<Descriptor, fs::path>> reached;
+        reached.emplace_back(Descriptor(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), fs::path("/"));
+        if (reached.back().first.get() < 0)
+            return refuse("cannot be opened (" + reason(errno) + ")");
+        int links = 0;
+        while (!left.empty()) {
+            const std::string name = std::move(left.back());
+            left.pop_back();
+            const bool last = left.empty();
+            if (name.empty() || name == ".")
+                continue;
+            if (name == "..") {
+                if (reached.size() > 1)
+                    reached.pop_back();
+                continue;
+            }
+            const int parent = reached.back().first.get();
+            const fs::path path = reached.back().second / name;
+            int madeError = 0;
+            int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0 && errno == ENOENT && making == Making::Make) {
+                if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST)
+                    madeError = errno;
+                fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            }
+            if (fd < 0) {
+                const int error = errno;
+                struct stat link { };
+                const bool isLink
+                    = ::fstatat(parent, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode);
+                if (isLink && last)
+                    return refuse("is a symbolic link");
+                if (isLink) {
+                    if (++links > mostLinks)
+                        return refuse("is reached through too many symbolic links");
+                    std::string target(PATH_MAX, '\0');
+                    const ssize_t length = ::readlinkat(parent, name.c_str(), target.data(), target.size());
+                    if (length <= 0 || std::size_t(length) >= target.size())
+                        return refuse("cannot be opened (" + reason(length < 0 ? errno : ENAMETOOLONG) + ")");
+                    target.resize(std::size_t(length));
+                    const fs::path to(target);
+                    std::vector<std::string> parts;
+                    for (const fs::path& part : to.relative_path())
+                        parts.push_back(part.string());
+                    left.insert(left.end(), parts.rbegin(), parts.rend());
+                    if (to.is_absolute())
+                        reached.erase(reached.begin() + 1, reached.end());
+                    continue;
+                }
+                if (error == ENOTDIR)
+                    return refuse(last ? "is not a folder" : "lies in " + path.string() + ", which is not a folder");
+                if (error == ENOENT)
+                    return refuse("cannot be made (" + reason(madeError ? madeError : error) + ")");
+                return refuse("cannot be opened (" + reason(error) + ")");
+            }
+            Descriptor opened(fd);
+            struct stat status { };
+            if (::fstat(fd, &status) != 0)
+                return refuse("cannot be examined (" + reason(errno) + ")");
+            if (!last) {
+                if (const std::string wrong = controlledByOthers(status); !wrong.empty())
+                    return refuse("lies in " + path.string() + ", which " + wrong);
+                reached.emplace_back(std::move(opened), path);
+                continue;
+            }
+            if (status.st_uid != ::geteuid())
+                return refuse("belongs to another user");
+            if (making == Making::Make && (status.st_mode & 077) != 0 && ::fchmod(fd, status.st_mode & 0700) != 0)
+                return refuse("cannot be made private (" + reason(errno) + ")");
+            if (::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0)
+                return refuse("cannot be written");
+            return OpenCacheFolder { opened.release(), folder };
         }
-        struct stat status { };
-        std::string wrong;
-        if (::fstat(fd, &status) != 0)
-            wrong = "cannot be examined (" + reason(errno) + ")";
-        else if (status.st_uid != ::geteuid())
-            wrong = "belongs to another user";
-        else if (making == Making::Make && (status.st_mode & 077) != 0 && ::fchmod(fd, status.st_mode & 0700) != 0)
-            wrong = "cannot be made private (" + reason(errno) + ")";
-        else if (::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0)
-            wrong = "cannot be written";
-        if (!wrong.empty()) {
-            ::close(fd);
-            return refuse(wrong);
-        }
-        return OpenCacheFolder { fd, folder };
+        return refuse("is not a folder");
     }
 
 } // namespace

@@ -2,7 +2,9 @@
 // is worked out once (the environment and the password database are read on one thread, not on
 // every recording) and the folder is checked each time a recording starts: made 0700 when missing,
 // stripped of group and other rights when it is ours, and refused when it is a symbolic link,
-// belongs to another user or cannot be written, with a sentence that names it and what is wrong.
+// belongs to another user or cannot be written, or when a folder on the way to it (links followed)
+// belongs to another user or can be written by others, with a sentence that names it and what is
+// wrong.
 #pragma once
 
 #include "MciError.h"

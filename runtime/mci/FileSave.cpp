@@ -158,13 +158,17 @@ Error FileSave::put(const fs::path& source, const fs::path& requested, std::stri
         return failed(reason, describe(errno));
 
     if (method == Method::LinkOrCopy) {
-        struct stat status { };
-        if (const mode_t mode = savedMode(); ::fstat(in.get(), &status) != 0 || (status.st_mode & 07777) != mode)
-            ::fchmod(in.get(), mode);
         for (int attempt = 0; attempt < FreshName::attempts; ++attempt) {
             const std::string temporary = temporaryNames.next();
-            if (::linkat(AT_FDCWD, source.c_str(), folder.get(), temporary.c_str(), 0) == 0)
-                return renameIntoPlace(folder.get(), temporary, name, reason);
+            if (::linkat(AT_FDCWD, source.c_str(), folder.get(), temporary.c_str(), 0) == 0) {
+                const Error placed = renameIntoPlace(folder.get(), temporary, name, reason);
+                // The cache file stays private until the saved file is in place.
+                struct stat status { };
+                if (const mode_t mode = savedMode();
+                    placed == Error::None && (::fstat(in.get(), &status) != 0 || (status.st_mode & 07777) != mode))
+                    ::fchmod(in.get(), mode);
+                return placed;
+            }
             if (errno == EEXIST)
                 continue;
             if (!cannotLink(errno))

@@ -89,7 +89,8 @@ protected:
 
 TEST(ComponentLoading, FailuresNameTheirCause)
 {
-    QTemporaryDir folder;
+    // In the build tree, whose folders only the user controls, unlike the temporary folder's.
+    QTemporaryDir folder(QStringLiteral(TONVALE_BINARY_DIR "/component-XXXXXX"));
     EXPECT_EQ(ComponentLibrary::open(folder.path() + u"/Missing.ocx"_qs).error().code, CO_E_DLLNOTFOUND);
 
     QFile junk(folder.path() + u"/Junk.ocx"_qs);

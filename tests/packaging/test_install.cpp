@@ -66,7 +66,9 @@ class Installed : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_prefix = new QTemporaryDir();
+        // Not under the temporary folder: the program loads no control from below a folder that
+        // others can write to, which /tmp is.
+        s_prefix = new QTemporaryDir(QStringLiteral(TONVALE_BINARY_DIR "/install-XXXXXX"));
         ASSERT_TRUE(s_prefix->isValid());
         s_install = new Outcome(run(QStringLiteral(TONVALE_CMAKE_COMMAND),
             { QStringLiteral("--install"), QStringLiteral(TONVALE_BINARY_DIR), QStringLiteral("--prefix"),

@@ -1,11 +1,13 @@
 // The real program with a cache folder it must not record into (a symbolic link, another user's,
-// not writable): pressing record is refused with a message that names the folder and what is
-// wrong, nothing is recorded anywhere and the recorder stays idle.
+// not writable, reached through a link into a folder that another user controls): pressing
+// record is refused with a message that names the folder and what is wrong, nothing is recorded
+// anywhere and the recorder stays idle.
 #include "support/TestableProgram.h"
 #include "support/WavFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -20,7 +22,7 @@ namespace {
         const char* name;
         // Spoils `folder`; false when that cannot be done here.
         std::function<bool(const QString& folder)> spoil;
-        const char* what;
+        const char* what; // "{root}" stands for the test's folder
     };
 
     bool makeFolder(const QString& folder)
@@ -63,13 +65,16 @@ namespace {
         program.click(recordBar);
         // The state file shows a message's line breaks as \n.
         const QString message = QStringLiteral("message Tonvale|48|No recording was started.\\n\\nThe cache folder ")
-            + folder + u' ' + QLatin1String(GetParam().what) + u'.';
+            + folder + u' ' + QString::fromLatin1(GetParam().what).replace(QLatin1String("{root}"), dir.path()) + u'.';
         ASSERT_TRUE(program.waitFor(message)) << program.lines().join(u'\n').toStdString();
         EXPECT_TRUE(program.running());
         EXPECT_TRUE(program.has(QStringLiteral("iRecordState 1")));
         EXPECT_FALSE(program.has(QStringLiteral("iRecordState 2")));
         EXPECT_FALSE(QFile::exists(target));
         EXPECT_TRUE(QDir(root.filePath(QStringLiteral("elsewhere"))).isEmpty(QDir::Files | QDir::Hidden));
+        EXPECT_TRUE(QDir(root.filePath(QStringLiteral("theirs")))
+                        .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            << "nothing is made in a folder another user controls";
         EXPECT_TRUE(QDir(folder).isEmpty(QDir::Files | QDir::Hidden));
     }
 
@@ -96,7 +101,26 @@ namespace {
                     // Root writes anywhere the file system lets it: make it a read-only one.
                     return ::mount("tmpfs", path.constData(), "tmpfs", MS_RDONLY, "mode=0700,size=64k") == 0;
                 },
-                "cannot be written" }),
+                "cannot be written" },
+            // ~/.cache a link into a folder that another user owns, or that anyone can write to.
+            SpoiltFolder { "linkIntoAnotherUsersFolder",
+                [](const QString& folder) {
+                    const QString cache = QFileInfo(folder).absolutePath();
+                    const QString theirs = QDir::cleanPath(cache + QStringLiteral("/../theirs"));
+                    return ::geteuid() == 0 && makeFolder(theirs)
+                        && ::chmod(QFile::encodeName(theirs).constData(), 0777) == 0
+                        && ::chown(QFile::encodeName(theirs).constData(), 65534, 65534) == 0
+                        && QDir(cache).removeRecursively() && QFile::link(theirs, cache);
+                },
+                "lies in {root}/theirs, which belongs to another user" },
+            SpoiltFolder { "linkIntoAFolderOthersCanWrite",
+                [](const QString& folder) {
+                    const QString cache = QFileInfo(folder).absolutePath();
+                    const QString theirs = QDir::cleanPath(cache + QStringLiteral("/../theirs"));
+                    return makeFolder(theirs) && ::chmod(QFile::encodeName(theirs).constData(), 0777) == 0
+                        && QDir(cache).removeRecursively() && QFile::link(theirs, cache);
+                },
+                "lies in {root}/theirs, which can be written by others" }),
         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
