@@ -6,6 +6,7 @@
 #include "desktop/RemoteClient.h"
 #include "desktop/UserSettings.h"
 
+#include "mci/SavedFormat.h"
 #include "mci/SoundDevices.h"
 
 #include <QCoreApplication>
@@ -122,6 +123,14 @@ std::optional<int> CommandLine::handle(int& argc, char** argv)
     const QString pcm = action.device ? *action.device : UserSettings::inputDevice();
     if (!pcm.isEmpty())
         tv::mci::setSoundDevice(pcm.toStdString());
+    bool unknownFormat = false;
+    if (const QString format = UserSettings::saveFormat(&unknownFormat); !format.isEmpty())
+        tv::mci::setDefaultFormat(*tv::mci::formatNamed(format.toStdString()));
+    if (unknownFormat)
+        print(stderr,
+            QStringLiteral("tonvale: %1 in %2 names no kind of file (wav, flac, opus, vorbis, mp3); names without "
+                           "a known ending are saved as WAV\n")
+                .arg(QLatin1String(UserSettings::saveFormatKey), UserSettings::filePath()));
     return std::nullopt;
 }
 

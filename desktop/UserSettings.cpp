@@ -1,6 +1,8 @@
 // Reading the user's settings file, and only when it is a regular file.
 #include "desktop/UserSettings.h"
 
+#include "mci/SavedFormat.h"
+
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -56,6 +58,21 @@ QString UserSettings::inputDevice()
     if (value.metaType() == QMetaType::fromType<QStringList>())
         return value.toStringList().join(u',').trimmed();
     return value.toString().trimmed();
+}
+
+QString UserSettings::saveFormat(bool* unknown)
+{
+    if (unknown)
+        *unknown = false;
+    const QString path = filePath();
+    if (!readable(path))
+        return {};
+    const QSettings settings(path, QSettings::IniFormat);
+    const QString value = settings.value(QLatin1String(saveFormatKey)).toString().trimmed().toLower();
+    const bool known = value.isEmpty() || tv::mci::formatNamed(value.toStdString()).has_value();
+    if (unknown)
+        *unknown = !known;
+    return known ? value : QString();
 }
 
 } // namespace tonvale

@@ -1,6 +1,6 @@
 // The user's own settings: one INI file in the XDG configuration folder
-// (~/.config/tonvale/tonvale.conf). Only the input device is kept there; the program never writes
-// the file, the user does.
+// (~/.config/tonvale/tonvale.conf): the input device, and the kind of file a recording is saved as
+// when its name has no known ending. The program never writes the file, the user does.
 #pragma once
 
 #include <QString>
@@ -15,7 +15,12 @@ public:
     // the file is no regular file (which is said on standard error).
     static QString inputDevice();
 
+    // The kind under save/format (wav, flac, opus, vorbis or mp3, any letter case); empty when the
+    // file or the key is missing, and `unknown` set when the key names no such kind.
+    static QString saveFormat(bool* unknown = nullptr);
+
     static constexpr const char* inputDeviceKey = "input/device";
+    static constexpr const char* saveFormatKey = "save/format";
 };
 
 } // namespace tonvale

@@ -82,7 +82,7 @@ bool LeftRecordingsOffer::saveThroughDialog(const tv::mci::LeftRecording& record
 {
     for (;;) {
         m_dialog.setDialogTitle(QString::fromLatin1(RecordingCycle::saveDialogTitle));
-        m_dialog.setFilter(QString::fromLatin1(RecordingCycle::waveFilter));
+        m_dialog.setFilter(QString::fromLatin1(RecordingCycle::saveFilter));
         m_dialog.setFlags(RecordingCycle::saveDialogFlags);
         m_dialog.setCancelError(true);
         if (!m_dialog.ShowSave())

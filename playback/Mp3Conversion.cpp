@@ -77,9 +77,9 @@ int Mp3Conversion::lastPercent(const QByteArray& errorOutput)
 QString Mp3Conversion::inputProblem(const QString& wavFile)
 {
     const auto reader = tv::mci::WavReader::open(QFile::encodeName(wavFile).toStdString());
-    if (reader)
+    if (reader && (*reader)->isWave())
         return {};
-    if (reader.error() == tv::mci::Error::InvalidFile)
+    if (reader || reader.error() == tv::mci::Error::InvalidFile)
         return QStringLiteral("%1 is not a WAV file").arg(wavFile);
     return QStringLiteral("%1 cannot be read").arg(wavFile);
 }

@@ -272,7 +272,7 @@ void RecordingCycle::saveThroughDialog(const std::optional<EarlyStop>& early)
     CommonDialog& dialog = m_controls.CommonDialog1;
     for (;;) {
         dialog.setDialogTitle(QString::fromLatin1(saveDialogTitle));
-        dialog.setFilter(QString::fromLatin1(waveFilter));
+        dialog.setFilter(QString::fromLatin1(saveFilter));
         dialog.setFlags(saveDialogFlags);
         dialog.setCancelError(true);
         m_saveStep = SaveStep::Dialog;

@@ -67,7 +67,10 @@ public:
     void showRecordButton(const QString& resourceName);
 
     static constexpr const char* saveDialogTitle = "Save Recorded File";
-    static constexpr const char* waveFilter = "Wav File (*.Wav)|*.Wav";
+    // WAV first; a name's ending chooses the kind of file it is saved as, not the entry chosen.
+    static constexpr const char* saveFilter = "Wav File (*.Wav)|*.Wav|FLAC File (*.flac)|*.flac|Ogg Opus File "
+                                              "(*.opus)|*.opus|Ogg Vorbis File (*.ogg *.oga)|*.ogg;*.oga|MP3 File "
+                                              "(*.mp3)|*.mp3";
     // Ask before overwriting (2), hide the read-only box (4), the path must exist (2048).
     static constexpr std::int32_t saveDialogFlags = 2054;
 

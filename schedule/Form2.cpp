@@ -372,7 +372,7 @@ void Form2::VScroll7_Change()
 void Form2::Command1_Click()
 {
     CommonDialog1.setDialogTitle(QStringLiteral("Save File As"));
-    CommonDialog1.setFilter(QStringLiteral("Wav File (*.Wav)|*.Wav"));
+    CommonDialog1.setFilter(QString::fromLatin1(RecordingCycle::saveFilter));
     CommonDialog1.setFilterIndex(1);
     CommonDialog1.setFlags(cdlOFNOverwritePrompt | cdlOFNHideReadOnly | cdlOFNPathMustExist);
     CommonDialog1.setCancelError(true);

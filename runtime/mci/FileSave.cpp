@@ -1,9 +1,12 @@
 // The save of a finished recording: hard link or copy, a short temporary name, one rename.
 #include "FileSave.h"
 
+#include "Encoding.h"
 #include "FreshName.h"
 #include "PlainWavHeader.h"
 #include "SaveInterruption.h"
+#include "SaveProgress.h"
+#include "SavedFormat.h"
 
 #include <cerrno>
 #include <cstring>
@@ -87,14 +90,19 @@ namespace {
         return true;
     }
 
-    // 0, or the errno that stopped the copy; -1 when saves were interrupted.
+    // 0, or the errno that stopped the copy; -1 when saves were interrupted, -2 when cancelled.
     int copyContents(int from, int to)
     {
+        struct stat status { };
+        const std::uint64_t total = ::fstat(from, &status) == 0 ? std::uint64_t(status.st_size) : 0;
         std::vector<char> buffer(chunkBytes);
         off_t offset = 0;
         while (true) {
+            reportSaveProgress(std::uint64_t(offset), total);
             if (savesInterrupted())
                 return -1;
+            if (saveCancelled())
+                return -2;
             ssize_t n = ::pread(from, buffer.data(), buffer.size(), offset);
             if (n < 0 && errno == EINTR)
                 continue;
@@ -141,6 +149,11 @@ namespace {
 
 Error FileSave::put(const fs::path& source, const fs::path& requested, std::string& reason, Method method)
 {
+    clearSaveCancel();
+    reportSaveProgress(0, 0);
+    struct Finished {
+        ~Finished() { reportSaveProgress(0, 0); }
+    } finished;
     std::error_code error;
     const fs::path target = fs::absolute(requested, error);
     if (error || !target.has_filename())
@@ -153,11 +166,14 @@ Error FileSave::put(const fs::path& source, const fs::path& requested, std::stri
     // Refused before a long copy is made for nothing.
     if (const long longest = ::fpathconf(folder.get(), _PC_NAME_MAX); longest > 0 && name.size() > std::size_t(longest))
         return failed(reason, describe(ENAMETOOLONG));
+    const SavedFormat format = formatFor(target);
     Descriptor in(::open(source.c_str(), O_RDWR | O_CLOEXEC));
-    if (in.get() < 0 || PlainWavHeader::apply(in.get()) == PlainWavHeader::Outcome::Failed || ::fsync(in.get()) != 0)
+    if (in.get() < 0
+        || (format == SavedFormat::Wav && PlainWavHeader::apply(in.get()) == PlainWavHeader::Outcome::Failed)
+        || ::fsync(in.get()) != 0)
         return failed(reason, describe(errno));
 
-    if (method == Method::LinkOrCopy) {
+    if (method == Method::LinkOrCopy && format == SavedFormat::Wav) {
         for (int attempt = 0; attempt < FreshName::attempts; ++attempt) {
             const std::string temporary = temporaryNames.next();
             if (::linkat(AT_FDCWD, source.c_str(), folder.get(), temporary.c_str(), 0) == 0) {
@@ -177,7 +193,7 @@ Error FileSave::put(const fs::path& source, const fs::path& requested, std::stri
         }
     }
 
-    // Another file system: copy, then name and rename.
+    // Another file system or another kind of file: copy or encode, then name and rename.
     std::string temporary;
     Descriptor out(::openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (out.get() < 0 && noUnnamedFiles(errno))
@@ -188,12 +204,21 @@ Error FileSave::put(const fs::path& source, const fs::path& requested, std::stri
         if (!temporary.empty())
             ::unlinkat(folder.get(), temporary.c_str(), 0);
     };
-    int copyError = copyContents(in.get(), out.get());
+    if (format != SavedFormat::Wav) {
+        if (Encoding::encode(source, out.get(), format, reason) != Error::None) {
+            dropNamed();
+            return Error::FileNotSaved;
+        }
+    }
+    int copyError = format == SavedFormat::Wav ? copyContents(in.get(), out.get()) : 0;
     if (copyError == 0 && ::fsync(out.get()) != 0)
         copyError = errno;
     if (copyError != 0) {
         dropNamed();
-        return failed(reason, copyError < 0 ? "The save was interrupted." : describe(copyError));
+        return failed(reason,
+            copyError == -1       ? "The save was interrupted."
+                : copyError == -2 ? "The save was cancelled."
+                                  : describe(copyError));
     }
     if (temporary.empty()) {
         temporary = temporaryNames.link(out.get(), folder.get());

@@ -2,7 +2,9 @@
 // was or replaced whole by one rename: a hard link when both are on one file system, else a copy
 // into an unnamed file in the target's folder (it vanishes on any exit, even SIGKILL) that gets a
 // short temporary name just before the rename, so a name of any allowed length can be saved. A WAV
-// source gets its plain header (PlainWavHeader) before it is linked or copied.
+// source gets its plain header (PlainWavHeader) before it is linked or copied; a target whose name
+// asks for another kind (SavedFormat) is encoded into the unnamed file instead of copied. A copy
+// or encoding reports its progress and can be cancelled (SaveProgress).
 #pragma once
 
 #include "MciError.h"

@@ -123,24 +123,24 @@ base::Result<std::unique_ptr<WavReader>, Error> WavReader::open(const std::files
         ::close(fd);
         return std::unexpected(Error::FileRead);
     }
-    std::int64_t dataSize = dataChunkSize(fd);
-    if (dataSize < 0) {
-        ::close(fd);
-        return std::unexpected(Error::InvalidFile);
-    }
+    const std::int64_t dataSize = dataChunkSize(fd);
     SF_INFO sfInfo {};
     SNDFILE* file = sf_open_fd(fd, SFM_READ, &sfInfo, SF_TRUE);
     if (!file)
         return std::unexpected(Error::InvalidFile);
     const int major = sfInfo.format & SF_FORMAT_TYPEMASK;
-    if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64) || sfInfo.samplerate <= 0
-        || sfInfo.channels <= 0 || sfInfo.channels > 32 || sfInfo.frames < 0) {
+    const bool wave = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
+    const bool encoded = major == SF_FORMAT_FLAC || major == SF_FORMAT_OGG || major == SF_FORMAT_MPEG;
+    if (!(wave ? dataSize >= 0 : encoded) || sfInfo.samplerate <= 0 || sfInfo.channels <= 0 || sfInfo.channels > 32
+        || sfInfo.frames < 0) {
         sf_close(file);
         return std::unexpected(Error::InvalidFile);
     }
     AudioFormat format { static_cast<unsigned>(sfInfo.samplerate), static_cast<unsigned>(sfInfo.channels) };
     std::unique_ptr<WavReader> reader(new WavReader(file, format, static_cast<std::uint64_t>(sfInfo.frames)));
-    reader->m_dataBytes = static_cast<std::uint64_t>(dataSize);
+    // An encoded file's size is all there is to tell of its data.
+    reader->m_dataBytes = static_cast<std::uint64_t>(wave ? dataSize : info.st_size);
+    reader->m_wave = wave;
     reader->m_bitsPerSample = bitsOf(sfInfo.format);
     return reader;
 }

@@ -1,6 +1,7 @@
-// A WAV file opened for playback. Any WAV flavour libsndfile reads (RIFF, WAVE_FORMAT_EXTENSIBLE,
-// RF64; PCM of any width, float, ADPCM ...) is accepted; other containers are refused. Frames
-// come out as 16-bit interleaved samples at the file's own rate and channel count.
+// A sound file opened for playback. Any WAV flavour libsndfile reads (RIFF, WAVE_FORMAT_EXTENSIBLE,
+// RF64; PCM of any width, float, ADPCM ...) is accepted, and the kinds a recording can be saved
+// as (FLAC, Ogg Opus and Vorbis, MP3); other containers are refused. Frames come out as 16-bit
+// interleaved samples at the file's own rate and channel count.
 #pragma once
 
 #include "AudioBackend.h"
@@ -16,7 +17,7 @@ namespace tv::mci {
 class WavReader {
 public:
     // FileNotFound, FileRead (exists but cannot be read, or is not a regular file) or
-    // InvalidFile (not a WAV file, or a broken one).
+    // InvalidFile (not a sound file of those kinds, or a broken one).
     [[nodiscard]] static base::Result<std::unique_ptr<WavReader>, Error> open(const std::filesystem::path& path);
     ~WavReader();
     WavReader(const WavReader&) = delete;
@@ -24,8 +25,10 @@ public:
 
     const AudioFormat& format() const { return m_format; }
     std::uint64_t frames() const { return m_frames; }
-    // The size of the data chunk, as far as the file really holds it.
+    // The size of the data chunk, as far as the file really holds it; an encoded file's size.
     std::uint64_t dataBytes() const { return m_dataBytes; }
+    // A WAV file, not an encoded one.
+    bool isWave() const { return m_wave; }
     unsigned bitsPerSample() const { return m_bitsPerSample; }
 
     // Returns the frames read (0 at the end) or -1 for a read error.
@@ -43,6 +46,7 @@ private:
     std::uint64_t m_frames;
     std::uint64_t m_dataBytes = 0;
     unsigned m_bitsPerSample = 16;
+    bool m_wave = true;
 };
 
 } // namespace tv::mci

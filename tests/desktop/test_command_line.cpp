@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using tonvale::test::Outcome;
 
@@ -104,6 +105,27 @@ TEST(UserSettings, TheInputDeviceComesFromTheConfigurationFolder)
     file.write("[input]\ndevice=hw:CARD=USB,DEV=0\n");
     file.close();
     EXPECT_EQ(tonvale::UserSettings::inputDevice(), QStringLiteral("hw:CARD=USB,DEV=0"));
+    qputenv("XDG_CONFIG_HOME", saved);
+}
+
+TEST(UserSettings, TheSaveFormatNamesAKindOfFile)
+{
+    QTemporaryDir config;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    bool unknown = true;
+    EXPECT_EQ(tonvale::UserSettings::saveFormat(&unknown), QString());
+    EXPECT_FALSE(unknown);
+    QDir().mkpath(config.path() + QStringLiteral("/tonvale"));
+    for (const auto& [text, format, isUnknown] : { std::tuple { "FLAC", "flac", false },
+             std::tuple { " opus ", "opus", false }, std::tuple { "aiff", "", true } }) {
+        QFile file(tonvale::UserSettings::filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[input]\ndevice=default\n[save]\nformat=\"") + text + "\"\n");
+        file.close();
+        EXPECT_EQ(tonvale::UserSettings::saveFormat(&unknown), QLatin1String(format)) << text;
+        EXPECT_EQ(unknown, isUnknown) << text;
+    }
     qputenv("XDG_CONFIG_HOME", saved);
 }
 

@@ -132,7 +132,10 @@ TEST_P(Offer, DoesWhatTheUserChoseAndNothingElse)
     for (const auto& request : prompts.fileDialogs) {
         EXPECT_EQ(request.kind, tv::forms::FileDialogKind::Save);
         EXPECT_EQ(request.title, QStringLiteral("Save Recorded File"));
-        EXPECT_EQ(request.filter, QStringLiteral("Wav File (*.Wav)|*.Wav"));
+        EXPECT_EQ(request.filter,
+            QStringLiteral(
+                "Wav File (*.Wav)|*.Wav|FLAC File (*.flac)|*.flac|Ogg Opus File (*.opus)|*.opus|Ogg Vorbis File "
+                "(*.ogg *.oga)|*.ogg;*.oga|MP3 File (*.mp3)|*.mp3"));
         EXPECT_EQ(request.flags, 2054);
     }
     EXPECT_EQ(state.sLastSaveFile, c.lastSaveFile);

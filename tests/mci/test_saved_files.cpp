@@ -1,15 +1,23 @@
 // Saved recordings as the readers people use see them: Python's wave module, soxi and ffprobe
 // read a saved WAV with its plain PCM header, linked or copied, and a file that outgrows a RIFF
-// size keeps its RF64 header and reads back.
+// size keeps its RF64 header and reads back; a name ending in .flac, .opus, .ogg, .oga or .mp3
+// saves that kind, which the readers and playback read with its rate, channels and length; a
+// failed or cancelled encoding keeps the take.
 #include "mci/FileSave.h"
 #include "mci/PlainWavHeader.h"
+#include "mci/SaveProgress.h"
+#include "mci/SavedFormat.h"
+#include "mci/WavReader.h"
 #include "support/PrivateCacheTest.h"
 #include "support/SoundReaders.h"
 
+#include <atomic>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tv::mci::test {
@@ -152,6 +160,123 @@ namespace {
             SizeCase { "one_frame_more", largestPlainData + 4, "RF64" },
             SizeCase { "four_gib_and_a_frame", (std::uint64_t(1) << 32) + 4, "RF64" }),
         [](const auto& info) { return std::string(info.param.name); });
+
+    struct EncodedCase {
+        const char* name;
+        const char* ending;
+        const char* codec;
+        // soxi's word for the kind; empty where Debian's sox has no reader for it.
+        const char* soxType;
+        int rate;
+    };
+
+    class EncodedSaveTest : public PrivateCacheTest, public testing::WithParamInterface<EncodedCase> { };
+
+    // Lossy encoders pad the end to whole frames of their own (an MP3 frame is 26 ms here).
+    constexpr double lengthTolerance = 0.05;
+
+    TEST_P(EncodedSaveTest, TheNameChoosesTheKindAndEveryReaderAgrees)
+    {
+        const EncodedCase& c = GetParam();
+        auto file = recordingOf(88200);
+        const fs::path target = folder / ("take 1"s + c.ending);
+        ASSERT_EQ(file->saveTo(target), Error::None) << file->lastErrorText();
+        // Encoded into a file of its own; the cache file still holds the take.
+        struct stat saved {
+        }, cached {};
+        ASSERT_EQ(::stat(target.c_str(), &saved), 0);
+        ASSERT_EQ(::stat(file->path().c_str(), &cached), 0);
+        EXPECT_NE(saved.st_ino, cached.st_ino);
+        EXPECT_EQ(readWav(file->path()).frames(), 88200);
+
+        const ReaderView probe = tonvale::test::ffprobe(target);
+        ASSERT_TRUE(probe.ok) << probe.said;
+        EXPECT_EQ(probe.codec, c.codec);
+        EXPECT_EQ(probe.rate, c.rate);
+        EXPECT_EQ(probe.channels, 2);
+        EXPECT_NEAR(probe.seconds, 2.0, lengthTolerance);
+        if (*c.soxType) {
+            const ReaderView sox = tonvale::test::soxi(target);
+            ASSERT_TRUE(sox.ok) << sox.said;
+            EXPECT_EQ(sox.codec, c.soxType);
+            EXPECT_EQ(sox.rate, c.rate);
+            EXPECT_EQ(sox.channels, 2);
+            EXPECT_NEAR(sox.seconds, 2.0, lengthTolerance);
+        }
+
+        auto reader = WavReader::open(target);
+        ASSERT_TRUE(reader.has_value());
+        EXPECT_FALSE((*reader)->isWave());
+        EXPECT_EQ((*reader)->format().sampleRate, unsigned(c.rate));
+        EXPECT_NEAR(double((*reader)->frames()) / c.rate, 2.0, lengthTolerance);
+        EXPECT_EQ((*reader)->dataBytes(), std::uint64_t(saved.st_size));
+        const WavContents decoded = readWav(target);
+        EXPECT_GT(toneShare(decoded, 440), 0.9);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Kinds, EncodedSaveTest,
+        testing::Values(EncodedCase { "flac", ".flac", "flac", "flac", 44100 },
+            EncodedCase { "flac_capitals", ".FLAC", "flac", "flac", 44100 },
+            EncodedCase { "opus", ".opus", "opus", "", 48000 },
+            EncodedCase { "vorbis", ".ogg", "vorbis", "vorbis", 44100 },
+            EncodedCase { "vorbis_oga", ".oga", "vorbis", "vorbis", 44100 },
+            EncodedCase { "mp3", ".mp3", "mp3", "mp3", 44100 }),
+        [](const auto& info) { return std::string(info.param.name); });
+
+    TEST(SavedFormatTest, TheEndingChoosesAndTheDefaultCoversTheRest)
+    {
+        EXPECT_EQ(formatFor("/music/take.wav"), SavedFormat::Wav);
+        EXPECT_EQ(formatFor("/music/take.Opus"), SavedFormat::OggOpus);
+        EXPECT_EQ(formatFor("/music/take.oga"), SavedFormat::OggVorbis);
+        EXPECT_EQ(formatFor("/music/take"), SavedFormat::Wav);
+        EXPECT_EQ(formatFor("/music/take.flac.txt"), SavedFormat::Wav);
+        setDefaultFormat(SavedFormat::Flac);
+        EXPECT_EQ(formatFor("/music/take"), SavedFormat::Flac);
+        EXPECT_EQ(formatFor("/music/take.wav"), SavedFormat::Wav);
+        EXPECT_EQ(formatFor("/music/take.mp3"), SavedFormat::Mp3);
+        setDefaultFormat(SavedFormat::Wav);
+        for (SavedFormat format :
+            { SavedFormat::Wav, SavedFormat::Flac, SavedFormat::OggOpus, SavedFormat::OggVorbis, SavedFormat::Mp3 })
+            EXPECT_EQ(formatNamed(formatName(format)), format);
+        EXPECT_EQ(formatNamed("FLAC"), SavedFormat::Flac);
+        EXPECT_EQ(formatNamed("aiff"), std::nullopt);
+    }
+
+    using EncodedFailureTest = PrivateCacheTest;
+
+    TEST_F(EncodedFailureTest, AFailedEncodingSaysWhyAndKeepsTheTake)
+    {
+        auto file = recordingOf(44100);
+        EXPECT_EQ(file->saveTo(folder / "no such folder" / "take.flac"), Error::FileNotSaved);
+        EXPECT_EQ(file->lastErrorText(), "No such folder");
+        EXPECT_EQ(file->saveTo(folder / "take.flac"), Error::None);
+        EXPECT_EQ(readWav(folder / "take.flac").frames(), 44100);
+    }
+
+    TEST_F(EncodedFailureTest, ACancelledEncodingLeavesNothingAndKeepsTheTake)
+    {
+        // Ten minutes, so that the encoding is still running when the cancel comes.
+        auto file = RecordingFile::create({ 44100, 2 });
+        ASSERT_TRUE(file.has_value());
+        const auto second = sine(440, 44100, 2, 44100);
+        for (int i = 0; i < 600; ++i)
+            ASSERT_TRUE((*file)->append(second.data(), 44100));
+        std::atomic<Error> result { Error::None };
+        std::atomic<bool> finished { false };
+        std::thread save([&] {
+            result = (*file)->saveTo(folder / "take.opus");
+            finished = true;
+        });
+        while (saveProgress().total == 0 && !finished)
+            std::this_thread::yield();
+        cancelSave();
+        save.join();
+        EXPECT_EQ(result.load(), Error::FileNotSaved);
+        EXPECT_EQ((*file)->lastErrorText(), "The save was cancelled.");
+        EXPECT_FALSE(fs::exists(folder / "take.opus"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+        EXPECT_EQ(readWav((*file)->path()).frames(), 44100 * 600);
+    }
 
 } // namespace
 } // namespace tv::mci::test

@@ -409,12 +409,13 @@ namespace {
     TEST(WavReaderTest, RefusesWhatIsNotAReadableWavFile)
     {
         TempFolder folder;
-        writeWav(folder / "sound.flac", 8000, 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, sine(440, 8000, 1, 800));
+        // Another container than those a recording is saved as.
+        writeWav(folder / "sound.aiff", 8000, 1, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, sine(440, 8000, 1, 800));
         writeText(
             folder / "broken.wav", "RIFF\x24\0\0\0WAVE"s + chunk("fmt ", std::string(16, '\0')) + chunk("data", "xx"));
         EXPECT_EQ(WavReader::open(folder / "missing.wav").error(), Error::FileNotFound);
         EXPECT_EQ(WavReader::open(folder.path()).error(), Error::FileRead);
-        EXPECT_EQ(WavReader::open(folder / "sound.flac").error(), Error::InvalidFile);
+        EXPECT_EQ(WavReader::open(folder / "sound.aiff").error(), Error::InvalidFile);
         EXPECT_EQ(WavReader::open(folder / "broken.wav").error(), Error::InvalidFile);
         EXPECT_EQ(WavReader::open("/dev/null").error(), Error::FileRead);
         // Refusals close what they opened.
@@ -422,7 +423,7 @@ namespace {
             = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()); };
         auto before = openFiles();
         for (int i = 0; i < 20; ++i) {
-            EXPECT_FALSE(WavReader::open(folder / "sound.flac").has_value());
+            EXPECT_FALSE(WavReader::open(folder / "sound.aiff").has_value());
             EXPECT_FALSE(WavReader::open(folder / "broken.wav").has_value());
         }
         EXPECT_EQ(openFiles(), before);

@@ -15,10 +15,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <sndfile.h>
+#include <tuple>
 
 using tonvale::Playback;
 
@@ -130,6 +133,30 @@ TEST_F(PlaybackTest, PlaysTheLastManualSaveWithItsLengthAndSize)
     EXPECT_EQ(audio->commandLog().back().result, 0u);
     EXPECT_NE(mode.sPlayMode, QStringLiteral("playing"));
     EXPECT_GE(audio->now(), std::chrono::milliseconds(2500));
+}
+
+TEST_F(PlaybackTest, PlaysAnEncodedRecordingWithItsLengthAndFileSize)
+{
+    for (const auto& [name, kind, rate] : { std::tuple { "take.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 8000 },
+             std::tuple { "take.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000 },
+             std::tuple { "take.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 8000 },
+             std::tuple { "take.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 8000 } }) {
+        SCOPED_TRACE(name);
+        const QString file = path(QString::fromLatin1(name));
+        tonvale::test::writeWav(file.toStdString(), rate, 1, kind, tonvale::test::sine(440, rate, 1, rate * 5 / 2));
+        state.sLastSaveFile = file;
+        audio->clearCommandLog();
+
+        release();
+
+        // Encoders pad to whole frames of their own: up to a tenth of a second here.
+        const double seconds = Playback::leadingNumber(Label1.Caption());
+        EXPECT_GE(seconds, 2.5) << Label1.Caption().toStdString();
+        EXPECT_LE(seconds, 2.6) << Label1.Caption().toStdString();
+        EXPECT_EQ(Label2.Caption(), Playback::sizeCaption(double(QFileInfo(file).size())));
+        EXPECT_EQ(audio->commandLog().front().result, 0u);
+        EXPECT_GE(audio->now(), std::chrono::milliseconds(2500));
+    }
 }
 
 TEST_F(PlaybackTest, NothingPlaysWithoutAnExistingLastRecording)

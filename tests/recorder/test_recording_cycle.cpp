@@ -161,7 +161,9 @@ TEST_F(RecorderFixture, SaveWritesTheChosenNameAndConfirmsAfterwards)
     const auto& dialog = prompts.fileDialogs[0];
     EXPECT_EQ(dialog.kind, tv::forms::FileDialogKind::Save);
     EXPECT_EQ(dialog.title, QStringLiteral("Save Recorded File"));
-    EXPECT_EQ(dialog.filter, QStringLiteral("Wav File (*.Wav)|*.Wav"));
+    EXPECT_EQ(dialog.filter,
+        QStringLiteral("Wav File (*.Wav)|*.Wav|FLAC File (*.flac)|*.flac|Ogg Opus File (*.opus)|*.opus|Ogg Vorbis File "
+                       "(*.ogg *.oga)|*.ogg;*.oga|MP3 File (*.mp3)|*.mp3"));
     EXPECT_EQ(dialog.flags, 2054);
     ASSERT_EQ(prompts.messageBoxes.size(), 1u);
     EXPECT_EQ(prompts.messageBoxes[0].prompt, QStringLiteral("Recording saved as  ") + target);

@@ -152,7 +152,9 @@ TEST_P(FileChoiceTest, ChoosingTheTargetFile)
     const FileDialogRequest& dialog = prompts.fileDialogs[0];
     EXPECT_EQ(dialog.kind, FileDialogKind::Save);
     EXPECT_EQ(dialog.title, QStringLiteral("Save File As"));
-    EXPECT_EQ(dialog.filter, QStringLiteral("Wav File (*.Wav)|*.Wav"));
+    EXPECT_EQ(dialog.filter,
+        QStringLiteral("Wav File (*.Wav)|*.Wav|FLAC File (*.flac)|*.flac|Ogg Opus File (*.opus)|*.opus|Ogg Vorbis File "
+                       "(*.ogg *.oga)|*.ogg;*.oga|MP3 File (*.mp3)|*.mp3"));
     EXPECT_EQ(dialog.filterIndex, 1);
     EXPECT_EQ(dialog.flags, 0x806);
     ASSERT_EQ(prompts.messageBoxes.size(), 1u);
