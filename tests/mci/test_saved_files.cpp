@@ -264,7 +264,7 @@ namespace {
         std::atomic<Error> result { Error::None };
         std::atomic<bool> finished { false };
         std::thread save([&] {
-            result = (*file)->saveTo(folder / "take.opus");
+            result.store((*file)->saveTo(folder / "take.opus"));
             finished = true;
         });
         while (saveProgress().total == 0 && !finished)
