@@ -161,10 +161,13 @@ void Form2::makeFieldsTypeable()
         edit->setMaxLength(2);
         edit->setValidator(validator);
         edit->installEventFilter(this);
-        // A typed value goes to the spinner at once, so the schedule reads what the field shows;
+        // A typed value (or one a reader sets) goes to the spinner at once, so the schedule reads
+        // what the field shows;
         // the field keeps the user's digits until the user leaves it, then shows the value as the
         // spinner's change does.
-        QObject::connect(edit, &QLineEdit::textEdited, this, [this, &bar = field.bar, edit, validator] {
+        QObject::connect(edit, &QLineEdit::textChanged, this, [this, &bar = field.bar, edit, validator] {
+            if (m_showing)
+                return;
             QString text = edit->text();
             int position = 0;
             if (validator->validate(text, position) != QValidator::Acceptable)
@@ -204,8 +207,11 @@ bool Form2::eventFilter(QObject* watched, QEvent* event)
 
 void Form2::showText(TextBox& box, const QString& text)
 {
-    if (!m_typing)
-        box.setText(text);
+    if (m_typing)
+        return;
+    m_showing = true;
+    box.setText(text);
+    m_showing = false;
 }
 
 void Form2::applyDesign()

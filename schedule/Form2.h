@@ -112,6 +112,7 @@ private:
     AppModule& m_module;
     ScheduleHost& m_host;
     bool m_typing { false };
+    bool m_showing { false };
 };
 
 // GlassTime's release: disarms a waiting schedule and shows the panel modally; returns when the

@@ -459,6 +459,10 @@ TEST_F(ScheduleFixture, AReaderIsToldTheShownValuesAndCanClose)
     EXPECT_EQ(panel.VScroll2.Value(), 12);
     EXPECT_EQ(panel.Text2.Text(), QStringLiteral("12"));
 
+    // A field's text set by the reader is the spinner's value too.
+    QAccessible::queryAccessibleInterface(panel.Text3.lineEdit())->setText(QAccessible::Value, QStringLiteral("42"));
+    EXPECT_EQ(panel.VScroll3.Value(), 42);
+
     const QAccessible::State target = QAccessible::queryAccessibleInterface(panel.Text8.lineEdit())->state();
     EXPECT_TRUE(target.readOnly);
     EXPECT_FALSE(target.editable);
