@@ -165,6 +165,7 @@ void ShapedForm::wireEvents()
     playback.setGlassPlayNormalPainter([this] { skinButtons.paintGlassPlayNormal(); });
     mp3Conversion.setGlassWavNormalPainter([this] { skinButtons.paintGlassWavNormal(); });
     mp3Conversion.setProgress(&workProgress);
+    module.workProgress = &workProgress;
 }
 
 QString ShapedForm::recordPanelFile()

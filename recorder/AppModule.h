@@ -17,7 +17,12 @@ inline constexpr Boolean False = 0;
 // The title of the program's message boxes.
 inline const QString messageTitle = QStringLiteral("Tonvale");
 
+class WorkProgress;
+
 struct AppModule {
+    // Our own: where work running behind the window shows its progress; none until set.
+    WorkProgress* workProgress = nullptr;
+
     // The last saved recording, when it was the automatic one.
     Boolean gbAutoRecLast { False };
     QString gsAutoRecFile;

@@ -1,16 +1,31 @@
 #include "recorder/RecordingCommands.h"
 
+#include "recorder/WorkProgress.h"
+
 #include "mci/Mci.h"
 #include "mci/MciError.h"
+#include "mci/SaveProgress.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace tonvale {
 
 namespace {
     QString lastStartFailure;
-}
+    int commandsAside = 0;
+    // Work shorter than this shows nothing: a line that flashes up would only distract.
+    constexpr qint64 momentMilliseconds = 300;
+    constexpr int progressTickMilliseconds = 100;
+} // namespace
 
 std::uint32_t sendRecordingCommand(MciReplies& replies, const std::string& command)
 {
@@ -59,11 +74,57 @@ QString recordingFailureReason(std::uint32_t error)
     return reason;
 }
 
-std::uint32_t saveCaptureAs(MciReplies& replies, const QString& path)
+std::uint32_t sendRecordingCommandAside(
+    MciReplies& replies, const std::string& command, WorkProgress* progress, const QString& what, bool cancellable)
+{
+    struct Outcome {
+        std::uint32_t result = 0;
+        std::array<char, 1024> reply {};
+    };
+    auto outcome = std::make_shared<Outcome>();
+    QEventLoop loop;
+    std::thread worker([outcome, command, &loop] {
+        outcome->result = tv::mci::mciSendString(command, outcome->reply.data(), std::uint32_t(outcome->reply.size()));
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    WorkProgress::Token token = 0;
+    QTimer tick;
+    tick.setInterval(progressTickMilliseconds);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!progress)
+            return;
+        if (!token && clock.elapsed() >= momentMilliseconds)
+            token = progress->begin(what, cancellable ? std::function<void()>(tv::mci::cancelSave) : nullptr);
+        const tv::mci::SaveProgress share = tv::mci::saveProgress();
+        if (token && share.total > 0)
+            progress->update(token, int(std::min<std::uint64_t>(100, share.done * 100 / share.total)));
+    });
+    tick.start();
+    ++commandsAside;
+    loop.exec();
+    --commandsAside;
+    worker.join();
+    if (token)
+        progress->end(token);
+    std::copy_n(
+        outcome->reply.begin(), std::min(outcome->reply.size(), replies.sMciBuffer.size()), replies.sMciBuffer.begin());
+    return outcome->result;
+}
+
+bool recordingCommandAside()
+{
+    return commandsAside > 0;
+}
+
+std::uint32_t saveCaptureAs(MciReplies& replies, const QString& path, WorkProgress* progress)
 {
     if (!isQuotable(path))
         return tv::base::number(tv::mci::Error::FilenameRequired);
-    return sendRecordingCommand(replies, "save capture " + quotedPath(path));
+    return sendRecordingCommandAside(replies, "save capture " + quotedPath(path), progress,
+        QStringLiteral("Saving %1").arg(QFileInfo(path).fileName()), true);
 }
 
 std::uint32_t startCapture(MciReplies& replies)

@@ -30,8 +30,21 @@ QString commandErrorText(std::uint32_t error);
 // ("No space left on device") when it has them, else the sentence for `error`; empty for 0.
 QString recordingFailureReason(std::uint32_t error);
 
-// "save capture" with the quoted path; a path that cannot travel quoted is refused as unnamed.
-std::uint32_t saveCaptureAs(MciReplies& replies, const QString& path);
+class WorkProgress;
+
+// Sends a recording command on a worker thread and runs the window's events until it has ended,
+// so that a save that copies or encodes, or the removal of a long recording, never freezes the
+// window: it repaints and hot keys are answered meanwhile. With `progress`, a command that takes
+// longer than a moment shows there as `what`, with a save's share done and, if `cancellable`,
+// the button that cancels the save.
+std::uint32_t sendRecordingCommandAside(MciReplies& replies, const std::string& command,
+    WorkProgress* progress = nullptr, const QString& what = {}, bool cancellable = false);
+// True while such a command runs (a handler run meanwhile must not start or stop a recording).
+bool recordingCommandAside();
+
+// "save capture" with the quoted path, sent aside; a path that cannot travel quoted is refused as
+// unnamed.
+std::uint32_t saveCaptureAs(MciReplies& replies, const QString& path, WorkProgress* progress = nullptr);
 
 // "open new type waveaudio alias capture" then "record capture". When either fails, the half-made
 // device is closed again and the first error is returned, so the caller can stay idle.

@@ -142,6 +142,10 @@ bool RecordingCycle::refuseStartWhileSaving()
     // One refusal at a time: a key held or pressed again while it is shown adds nothing.
     if (m_refusalShown)
         return true;
+    if (recordingCommandAside()) {
+        showRefusal(QString::fromLatin1(beingSavedText));
+        return true;
+    }
     switch (m_saveStep) {
     case SaveStep::None:
         return false;
@@ -238,6 +242,12 @@ void RecordingCycle::GlassCut_MouseUp(std::int16_t, std::int16_t, float, float)
 
 void RecordingCycle::stopAndSave(bool fromGlassCut)
 {
+    // The recording being saved is stopped already; a second stop must not start another save.
+    if (recordingCommandAside()) {
+        if (!m_refusalShown)
+            showRefusal(QString::fromLatin1(beingSavedText));
+        return;
+    }
     const bool cutPressed = !fromGlassCut || m_iCutState == Pressed;
     if (m_state.iRecordState == RecordingState::Recording && m_state.bAutoRecording == False && cutPressed)
         stopManual(fromGlassCut, false);
@@ -280,7 +290,8 @@ void RecordingCycle::saveThroughDialog(const std::optional<EarlyStop>& early)
         m_saveStep = SaveStep::None;
         if (!chose) {
             // Discarded before saying so, so that the message describes what really is.
-            sendRecordingCommand(m_replies, "close capture");
+            sendRecordingCommandAside(
+                m_replies, "close capture", m_module.workProgress, QStringLiteral("Discarding the recording"));
             message(SaveStep::DiscardedMessage, QStringLiteral("Recording Not Saved"), vbExclamation);
             return;
         }
@@ -288,7 +299,8 @@ void RecordingCycle::saveThroughDialog(const std::optional<EarlyStop>& early)
         if (!saveCapture(chosen, QStringLiteral("The recording could not be saved as  %1").arg(chosen)))
             continue;
         // Confirmed only once the file is really written.
-        sendRecordingCommand(m_replies, "close capture");
+        sendRecordingCommandAside(
+            m_replies, "close capture", m_module.workProgress, QStringLiteral("Removing the recording from the cache"));
         m_module.gbAutoRecLast = False;
         m_state.sLastSaveFile = chosen;
         QString confirmation = QStringLiteral("Recording saved as  ") + chosen;
@@ -306,7 +318,7 @@ bool RecordingCycle::saveCapture(const QString& path, const QString& failureIntr
         message(SaveStep::FailureMessage, failureIntro + QString::fromLatin1(unquotableNameText), vbExclamation);
         return false;
     }
-    const std::uint32_t error = saveCaptureAs(m_replies, path);
+    const std::uint32_t error = saveCaptureAs(m_replies, path, m_module.workProgress);
     if (error != 0) {
         message(SaveStep::FailureMessage,
             failureIntro + QStringLiteral("\n\n") + failureReason(error)
@@ -341,7 +353,8 @@ void RecordingCycle::stopScheduled(bool fromGlassCut, bool knownEarly)
     const bool saved = saveCapture(m_module.gsAutoRecFile,
         QStringLiteral("The scheduled recording could not be saved as  %1").arg(m_module.gsAutoRecFile));
     if (saved)
-        sendRecordingCommand(m_replies, "close capture");
+        sendRecordingCommandAside(
+            m_replies, "close capture", m_module.workProgress, QStringLiteral("Removing the recording from the cache"));
     m_state.iRecordState = RecordingState::Idle;
     if (saved) {
         m_module.gbAutoRecLast = True;

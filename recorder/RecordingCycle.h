@@ -67,6 +67,9 @@ public:
     void showRecordButton(const QString& resourceName);
 
     static constexpr const char* saveDialogTitle = "Save Recorded File";
+    // The refusal of a start or stop while the last recording is being written.
+    static constexpr const char* beingSavedText
+        = "The last recording is being saved. Wait until it is in place, then start again.";
     // WAV first; a name's ending chooses the kind of file it is saved as, not the entry chosen.
     static constexpr const char* saveFilter = "Wav File (*.Wav)|*.Wav|FLAC File (*.flac)|*.flac|Ogg Opus File "
                                               "(*.opus)|*.opus|Ogg Vorbis File (*.ogg *.oga)|*.ogg;*.oga|MP3 File "

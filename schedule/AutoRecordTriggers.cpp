@@ -93,7 +93,8 @@ void AutoRecordTriggers::finishAutomaticRecording()
     if (!saveAutomaticRecording(rescued))
         return;
     const double milliseconds = capturedMilliseconds();
-    sendRecordingCommand(m_replies, "close capture");
+    sendRecordingCommandAside(
+        m_replies, "close capture", m_module.workProgress, QStringLiteral("Removing the recording from the cache"));
     m_state.iRecordState = RecordingState::Idle;
     m_module.gbAutoRecLast = True;
     tellSaved(milliseconds, early);
@@ -162,7 +163,7 @@ QString AutoRecordTriggers::rescueFileName(const QString& folder, const QDateTim
 bool AutoRecordTriggers::saveAutomaticRecording(QString& rescued)
 {
     const QString target = m_module.gsAutoRecFile;
-    const std::uint32_t error = saveCaptureAs(m_replies, target);
+    const std::uint32_t error = saveCaptureAs(m_replies, target, m_module.workProgress);
     if (error == 0)
         return true;
 
@@ -174,7 +175,7 @@ bool AutoRecordTriggers::saveAutomaticRecording(QString& rescued)
         = m_rescueFolders.isEmpty() ? QStringList { App::HomeFolder(), QDir::tempPath() } : m_rescueFolders;
     for (const QString& folder : folders) {
         const QString rescue = rescueFileName(folder, stamp);
-        if (saveCaptureAs(m_replies, rescue) == 0) {
+        if (saveCaptureAs(m_replies, rescue, m_module.workProgress) == 0) {
             m_module.gsAutoRecFile = rescue;
             rescued = failure + QStringLiteral("It was saved as  %1 instead.").arg(rescue);
             return true;

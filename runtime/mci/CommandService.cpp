@@ -48,7 +48,8 @@ StreamEnded CommandService::streamEndNotice() const
 
 void CommandService::setBackend(std::shared_ptr<AudioBackend> backend)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    m_saveEnded.wait(lock, [this] { return m_saving == nullptr; });
     closeAll();
     m_backend = std::move(backend);
     CacheFolder::relocate();
@@ -56,21 +57,21 @@ void CommandService::setBackend(std::shared_ptr<AudioBackend> backend)
 
 Error CommandService::run(std::string_view text, std::string& reply)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     reply.clear();
     Error result = Error::None;
     auto command = CommandParser::parse(text);
     if (!command)
         result = command.error();
     else
-        result = execute(*command, reply);
+        result = execute(*command, reply, lock);
     if (result != Error::None)
         reply.clear();
     m_backend->commandSent(text, base::number(result));
     return result;
 }
 
-Error CommandService::execute(const Command& command, std::string& reply)
+Error CommandService::execute(const Command& command, std::string& reply, std::unique_lock<std::mutex>& lock)
 {
     const std::string& verb = command.verb;
     const std::vector<Word>& arguments = command.arguments;
@@ -85,10 +86,16 @@ Error CommandService::execute(const Command& command, std::string& reply)
     if (verb == "close" && arguments[0].is("all")) {
         if (arguments.size() > 1)
             return Error::ExtraCharacters;
+        m_saveEnded.wait(lock, [this] { return m_saving == nullptr; });
         closeAll();
         return Error::None;
     }
-    auto found = m_devices.find(toLower(arguments[0].text));
+    const std::string alias = toLower(arguments[0].text);
+    auto found = m_devices.find(alias);
+    while (found != m_devices.end() && found->second.get() == m_saving) {
+        m_saveEnded.wait(lock);
+        found = m_devices.find(alias);
+    }
     if (found == m_devices.end())
         return Error::InvalidDeviceName;
     Device& device = *found->second;
@@ -103,7 +110,14 @@ Error CommandService::execute(const Command& command, std::string& reply)
             return Error::MissingParameter;
         if (rest.size() > 1)
             return Error::ExtraCharacters;
-        return device.save(rest[0].text);
+        const std::string target = rest[0].text;
+        m_saving = &device;
+        lock.unlock();
+        const Error saved = device.save(target);
+        lock.lock();
+        m_saving = nullptr;
+        m_saveEnded.notify_all();
+        return saved;
     }
     if (!rest.empty())
         return rest[0].quoted ? Error::ExtraCharacters : Error::UnrecognizedKeyword;

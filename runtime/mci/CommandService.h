@@ -1,12 +1,15 @@
 // The service behind mciSendString: the table of open devices by alias (aliases ignore letter
 // case), the sound back end they use, and the grammar of each command. One lock covers a whole
-// command, so commands from several threads run one after another.
+// command, so commands from several threads run one after another, except a save: it lets the
+// lock go while it copies or encodes, so that other devices answer meanwhile, and a command for
+// the device being saved waits until the save has ended.
 #pragma once
 
 #include "AudioBackend.h"
 #include "CommandParser.h"
 #include "Device.h"
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,7 +33,7 @@ public:
     int streamEndDescriptor() const { return m_streamEnd; }
 
 private:
-    Error execute(const Command& command, std::string& reply);
+    Error execute(const Command& command, std::string& reply, std::unique_lock<std::mutex>& lock);
     Error open(const std::vector<Word>& arguments);
     void closeAll();
     Error set(Device& device, const std::vector<Word>& arguments);
@@ -41,6 +44,8 @@ private:
 
     int m_streamEnd = -1;
     std::mutex m_mutex;
+    std::condition_variable m_saveEnded;
+    const Device* m_saving = nullptr;
     std::shared_ptr<AudioBackend> m_backend;
     std::map<std::string, std::unique_ptr<Device>> m_devices;
 };

@@ -1,9 +1,13 @@
 // Starts pressed while the last recording's save dialog or one of its messages is open: refused
 // with words that match what is open, one refusal box at a time, and nothing of the open take
-// lost.
+// lost; while the file is written the window's events run on, and a start or a second stop
+// pressed then is refused.
 #include "RecorderFixture.h"
 
+#include "recorder/RecordingCommands.h"
+
 #include <QFileInfo>
+#include <QTimer>
 
 using tonvale::RecordingState;
 
@@ -90,6 +94,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedStart,
             },
             "The sound input stopped", "not been saved yet" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecorderFixture, WhileTheFileIsWrittenEventsRunAndAStartOrSecondStopIsRefused)
+{
+    startRecording();
+    audio->advance(std::chrono::milliseconds(3000));
+    const QString target = path(QStringLiteral("take.flac"));
+    prompts.answerFileDialog(target);
+    bool ranAside = false;
+    // Posted while the dialog is up, so it runs at the first event after it: during the save.
+    prompts.whileFileDialog = [&](const tv::forms::FileDialogRequest&) {
+        QTimer::singleShot(0, [&] {
+            ranAside = tonvale::recordingCommandAside();
+            cycle.Command2_Click();
+            cycle.Command1_Click();
+        });
+    };
+
+    cycle.Command2_Click();
+
+    EXPECT_TRUE(ranAside);
+    ASSERT_EQ(prompts.messageBoxes.size(), 3u);
+    const QString refusal = QString::fromLatin1(tonvale::RecordingCycle::beingSavedText);
+    EXPECT_EQ(prompts.messageBoxes[0].prompt, refusal);
+    EXPECT_EQ(prompts.messageBoxes[1].prompt, refusal);
+    EXPECT_TRUE(prompts.messageBoxes[2].prompt.startsWith(QStringLiteral("Recording saved as  ")));
+    EXPECT_EQ(prompts.fileDialogs.size(), 1u);
+    EXPECT_EQ(state.iRecordState, RecordingState::Idle);
+    EXPECT_FALSE(tonvale::recordingCommandAside());
+    EXPECT_GT(QFileInfo(target).size(), 0);
+    const std::vector<std::string> sent = commands();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "record capture"), 0);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "save capture \"" + target.toStdString() + "\""), 1);
+}
 
 TEST_F(RecorderFixture, OnceTheSaveSequenceIsOverAStartRecordsAgain)
 {
