@@ -215,6 +215,14 @@ void ShapedForm::Form_Load()
     state.cycle.iRecordState = RecordingState::Idle;
 
     SetWindowRgn(hwnd(), CreateFormRegion(1, 1, 0, 0), true);
+    // On a screen of more pixels than device-independent ones, the same outline at the screen's
+    // ratio, so its edge keeps to the screen's own pixels. hFormRgn stays the window's region.
+    setDeviceOutline(hwnd(), [this](qreal ratio) {
+        const tv::gdi::HRGN kept = hFormRgn;
+        const tv::gdi::HRGN scaled = CreateFormRegion(float(ratio), float(ratio), 0, 0);
+        hFormRgn = kept;
+        return scaled;
+    });
 
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);

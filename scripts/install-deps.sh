@@ -10,7 +10,7 @@ set -euo pipefail
 BUILD=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
-  libasound2-dev libsndfile1-dev libsamplerate0-dev libfontconfig-dev libxcb1-dev libxcb-keysyms1-dev libx11-dev libx11-xcb-dev
+  libasound2-dev libsndfile1-dev libsamplerate0-dev libfontconfig-dev libxcb1-dev libxcb-keysyms1-dev libxcb-shape0-dev libx11-dev libx11-xcb-dev
   # Running: sound through PulseAudio's ALSA plug-in, MP3 conversion, the skin's font, time zones,
   # and the window on Wayland (Qt's platform plugin).
   libasound2-plugins lame fonts-dejavu-core tzdata qt6-wayland

@@ -254,6 +254,12 @@ void Form::setBackColor(OleColor colour)
     update();
 }
 
+void Form::setPaintOutline(QPainterPath outline)
+{
+    m_paintOutline = std::move(outline);
+    update();
+}
+
 void Form::setPicture(gdi::PicturePtr picture)
 {
     m_picture = std::move(picture);
@@ -287,7 +293,9 @@ void Form::paintEvent(QPaintEvent*)
     QPainter painter(this);
     // A window cut to an outline may be translucent (where the platform draws no window shapes):
     // nothing is painted outside the outline, so the desktop shows there.
-    if (isWindow() && !mask().isEmpty())
+    if (!m_paintOutline.isEmpty())
+        painter.setClipPath(m_paintOutline);
+    else if (isWindow() && !mask().isEmpty())
         painter.setClipRegion(mask());
     painter.fillRect(rect(), toQColor(m_backColor));
     if (m_picture) {

@@ -10,6 +10,7 @@
 #include "ScaleSystem.h"
 #include "gdi/Picture.h"
 
+#include <QPainterPath>
 #include <vector>
 
 class QEventLoop;
@@ -86,6 +87,10 @@ public:
 
     sys::HWND hwnd();
 
+    // The outline painting keeps to, in device-independent pixels but as fine as the device's own
+    // (a window region made at the device pixel ratio); empty: the window's mask, if any.
+    void setPaintOutline(QPainterPath outline);
+
     MouseEvent MouseDown;
     MouseEvent MouseMove;
     MouseEvent MouseUp;
@@ -134,6 +139,7 @@ private:
     mutable ScaleSystem m_scale { vbTwips }; // follows size() even while hidden (no resize events)
     OleColor m_backColor { vbButtonFace };
     gdi::PicturePtr m_picture;
+    QPainterPath m_paintOutline;
     QEventLoop* m_modalLoop { nullptr };
 };
 

@@ -2,10 +2,13 @@
 // outside its outline the desktop's colour shows, it floats at its own size instead of being
 // tiled, a press outside the outline does not reach it (the right button, which sway itself never
 // takes for a move), a press on the bare skin moves it, and the record and stop-and-save buttons
-// work. Skipped with the reason when sway, grim or XWayland cannot run here.
+// work; on an output at scale 2 the outline keeps to the screen's own pixels. Skipped with the
+// reason when sway, grim or XWayland cannot run here.
 #include "support/HeadlessSway.h"
 #include "support/PrivateBus.h"
 #include "support/TestableProgram.h"
+
+#include "gdi/Gdi.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -18,7 +21,22 @@ namespace {
 struct Platform {
     const char* name;
     bool xwayland;
+    int scale = 1;
 };
+
+// The window's outline in device pixels at `scale`: the round rectangle (2, 1)-(163, 231) with a
+// 30 x 56 corner united with the ellipse in (38, 52)-(204, 214), each corner times the scale.
+QRegion outlineAt(int scale)
+{
+    using namespace tv::gdi;
+    const HRGN outline = CreateRoundRectRgn(2 * scale, 1 * scale, 163 * scale, 231 * scale, 30 * scale, 56 * scale);
+    const HRGN disc = CreateEllipticRgn(38 * scale, 52 * scale, 204 * scale, 214 * scale);
+    CombineRgn(outline, outline, disc, RGN_OR);
+    const QRegion region = toQRegion(outline);
+    DeleteObject(disc);
+    DeleteObject(outline);
+    return region;
+}
 
 void PrintTo(const Platform& p, std::ostream* out)
 {
@@ -29,7 +47,7 @@ class OnSway : public ::testing::TestWithParam<Platform> {
 protected:
     void SetUp() override
     {
-        sway.emplace(GetParam().xwayland);
+        sway.emplace(GetParam().xwayland, GetParam().scale);
         if (!sway->problem().isEmpty())
             GTEST_SKIP() << sway->problem().toStdString();
         // The pointer exists before the program starts, so its seat has a pointer from the first.
@@ -57,7 +75,8 @@ protected:
             if (!window || !window->floating || window->rect.size() != QSize(204, 231))
                 return false;
             screen = sway->screenshot();
-            return !screen.isNull() && screen.pixel(window->rect.topLeft() + inside) != HeadlessSway::background;
+            return !screen.isNull()
+                && screen.pixel((window->rect.topLeft() + inside) * GetParam().scale) != HeadlessSway::background;
         })) << "the window floats at 204 x 231 and shows its skin";
     }
     void TearDown() override
@@ -112,12 +131,20 @@ TEST_P(OnSway, TheDesktopShowsOutsideTheOutlineAndTheWindowFloatsAtItsOwnSize)
     EXPECT_TRUE(window->floating);
     EXPECT_EQ(window->rect.size(), QSize(204, 231));
 
-    for (const QPoint outside : { QPoint(0, 0), QPoint(180, 20), QPoint(200, 5), QPoint(203, 230), QPoint(0, 230) })
-        EXPECT_EQ(screen.pixel(onScreen(outside)), HeadlessSway::background)
-            << "window point " << outside.x() << "," << outside.y();
-    for (const QPoint skin : { inside, QPoint(200, 133), QPoint(30, 205) })
-        EXPECT_NE(screen.pixel(onScreen(skin)), HeadlessSway::background)
-            << "window point " << skin.x() << "," << skin.y();
+    // Every device pixel of the window: the desktop's colour exactly where the outline is not.
+    const int scale = GetParam().scale;
+    const QRegion outline = outlineAt(scale);
+    const QPoint origin = window->rect.topLeft() * scale;
+    int wrong = 0;
+    QPoint firstWrong;
+    for (int y = 0; y < 231 * scale; ++y)
+        for (int x = 0; x < 204 * scale; ++x) {
+            const bool desktop = screen.pixel(origin + QPoint(x, y)) == HeadlessSway::background;
+            if (desktop == outline.contains(QPoint(x, y)) && wrong++ == 0)
+                firstWrong = QPoint(x, y);
+        }
+    EXPECT_EQ(wrong, 0) << "device pixels on the wrong side of the outline, the first at " << firstWrong.x() << ","
+                        << firstWrong.y();
 }
 
 TEST_P(OnSway, APressOutsideTheOutlineDoesNotReachTheWindowAndOneOnTheSkinMovesIt)
@@ -139,7 +166,8 @@ TEST_P(OnSway, TheRecordAndStopButtonsWork)
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, OnSway,
-    ::testing::Values(Platform { "native", false }, Platform { "xwayland", true }),
+    ::testing::Values(
+        Platform { "native", false }, Platform { "xwayland", true }, Platform { "nativeAtScale2", false, 2 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -35,7 +35,7 @@ namespace {
 
 // The folder is made under /tmp itself: the test's own temporary folder may be closed to the
 // user that sway runs as.
-HeadlessSway::HeadlessSway(bool withXWayland)
+HeadlessSway::HeadlessSway(bool withXWayland, int scale)
     : m_folder(QStringLiteral("/tmp/tonvale-sway-XXXXXX"))
 {
     for (const char* program : { "sway", "swaymsg", "grim" })
@@ -81,7 +81,11 @@ HeadlessSway::HeadlessSway(bool withXWayland)
         m_problem = QStringLiteral("cannot write the compositor's configuration");
         return;
     }
-    config.write("output HEADLESS-1 resolution 1024x768 position 0,0 bg #5f7f9f solid_color\n");
+    config.write(QStringLiteral("output HEADLESS-1 resolution %1x%2 position 0,0 scale %3 bg #5f7f9f solid_color\n")
+                     .arg(1024 * scale)
+                     .arg(768 * scale)
+                     .arg(scale)
+                     .toLatin1());
     if (withXWayland)
         config.write(QStringLiteral("xwayland force\nexec %1 allow-x-user %2 %3\n")
                          .arg(toolPath, userName(::getuid()), displayFile)

@@ -17,10 +17,11 @@ namespace tonvale::test {
 
 class HeadlessSway {
 public:
-    // The output is 1024 x 768 in this colour.
+    // The output is 1024 x 768 device-independent pixels in this colour, at `scale` device pixels
+    // each way per pixel.
     static constexpr QRgb background = 0xff5f7f9f;
 
-    explicit HeadlessSway(bool withXWayland);
+    explicit HeadlessSway(bool withXWayland, int scale = 1);
     ~HeadlessSway();
     HeadlessSway(const HeadlessSway&) = delete;
     HeadlessSway& operator=(const HeadlessSway&) = delete;
@@ -38,6 +39,7 @@ public:
     };
     // The window of the process `pid` in sway's tree, once it has one.
     std::optional<Window> windowOf(qint64 pid) const;
+    // In device pixels.
     QImage screenshot() const;
 
     // Starts the virtual pointer; false (with problem() telling why) when it cannot be made.
