@@ -1,5 +1,6 @@
 #include "desktop/RemoteClient.h"
 
+#include "base/Result.h"
 #include "desktop/RemoteControl.h"
 
 #include <QDBusConnectionInterface>
@@ -58,7 +59,7 @@ QString RemoteClient::target() const
     return queue.constFirst();
 }
 
-std::expected<void, QString> RemoteClient::call(const QString& method) const
+tv::base::Result<void, QString> RemoteClient::call(const QString& method) const
 {
     const QDBusMessage reply = callOn(target(), method);
     if (reply.type() == QDBusMessage::ErrorMessage)
@@ -66,7 +67,7 @@ std::expected<void, QString> RemoteClient::call(const QString& method) const
     return {};
 }
 
-std::expected<RemoteStatus, QString> RemoteClient::status() const
+tv::base::Result<RemoteStatus, QString> RemoteClient::status() const
 {
     const QDBusMessage reply = callOn(target(), QStringLiteral("Status"));
     if (reply.type() == QDBusMessage::ErrorMessage)

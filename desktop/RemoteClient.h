@@ -4,11 +4,11 @@
 // so that --record never starts a second recording beside it; otherwise to the name's owner.
 #pragma once
 
+#include "base/Result.h"
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QString>
 #include <cstdint>
-#include <expected>
 
 namespace tonvale {
 
@@ -24,8 +24,8 @@ public:
     // Whether an instance owns the remote-control name.
     bool instanceRunning() const;
     // Calls Record, Stop or Toggle; the error is the bus's message.
-    [[nodiscard]] std::expected<void, QString> call(const QString& method) const;
-    [[nodiscard]] std::expected<RemoteStatus, QString> status() const;
+    [[nodiscard]] tv::base::Result<void, QString> call(const QString& method) const;
+    [[nodiscard]] tv::base::Result<RemoteStatus, QString> status() const;
 
 private:
     // The unique bus name of the instance that records, else the owner's; empty without one.

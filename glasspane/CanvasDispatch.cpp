@@ -1,4 +1,5 @@
 #include "CanvasDispatch.h"
+#include "base/Result.h"
 
 #include "Arguments.h"
 
@@ -20,7 +21,7 @@ namespace {
         return work(*box);
     }
 
-    [[nodiscard]] std::expected<tv::forms::LineShape, HResult> lineShapeOf(const Variant& argument)
+    [[nodiscard]] tv::base::Result<tv::forms::LineShape, HResult> lineShapeOf(const Variant& argument)
     {
         if (argument.isMissing() || argument.isEmpty())
             return tv::forms::LineShape::Line;
@@ -34,12 +35,10 @@ namespace {
                 return tv::forms::LineShape::FilledBox;
             return std::unexpected(tv::com::E_INVALIDARG);
         }
-        auto value = argument.toI2();
-        if (!value)
-            return std::unexpected(value.error());
-        if (*value < 0 || *value > 2)
+        auto value = TV_TRY(argument.toI2());
+        if (value < 0 || value > 2)
             return std::unexpected(tv::com::E_INVALIDARG);
-        return static_cast<tv::forms::LineShape>(*value);
+        return static_cast<tv::forms::LineShape>(value);
     }
 
     // A property of the box as a single-precision number.
@@ -121,18 +120,11 @@ const tv::com::DispatchTable<CanvasDispatch>& CanvasDispatch::dispatchTable() co
                 return onBox(self, [&](InnerPictureBox& box) -> Table::Result {
                     float corners[4];
                     for (int i = 0; i < 4; ++i) {
-                        auto value = arguments[static_cast<std::size_t>(i)].toR4();
-                        if (!value)
-                            return std::unexpected(value.error());
-                        corners[i] = *value;
+                        corners[i] = TV_TRY(arguments[static_cast<std::size_t>(i)].toR4());
                     }
-                    auto colour = optionalLong(arguments[4]);
-                    if (!colour)
-                        return std::unexpected(colour.error());
-                    auto shape = lineShapeOf(arguments[5]);
-                    if (!shape)
-                        return std::unexpected(shape.error());
-                    box.Line(corners[0], corners[1], corners[2], corners[3], *colour, *shape);
+                    auto colour = TV_TRY(optionalLong(arguments[4]));
+                    auto shape = TV_TRY(lineShapeOf(arguments[5]));
+                    box.Line(corners[0], corners[1], corners[2], corners[3], colour, shape);
                     return Variant();
                 });
             }),
@@ -142,10 +134,7 @@ const tv::com::DispatchTable<CanvasDispatch>& CanvasDispatch::dispatchTable() co
                 return onBox(self, [&](InnerPictureBox& box) -> Table::Result {
                     float centre[3];
                     for (int i = 0; i < 3; ++i) {
-                        auto value = arguments[static_cast<std::size_t>(i)].toR4();
-                        if (!value)
-                            return std::unexpected(value.error());
-                        centre[i] = *value;
+                        centre[i] = TV_TRY(arguments[static_cast<std::size_t>(i)].toR4());
                     }
                     auto colour = optionalLong(arguments[3]);
                     auto start = optionalSingle(arguments[4]);
@@ -164,10 +153,7 @@ const tv::com::DispatchTable<CanvasDispatch>& CanvasDispatch::dispatchTable() co
                 return onBox(self, [&](InnerPictureBox& box) -> Table::Result {
                     QString text;
                     if (!arguments[0].isMissing()) {
-                        auto value = arguments[0].toText();
-                        if (!value)
-                            return std::unexpected(value.error());
-                        text = *value;
+                        text = TV_TRY(arguments[0].toText());
                     }
                     box.Print(text);
                     return Variant();
@@ -185,16 +171,11 @@ const tv::com::DispatchTable<CanvasDispatch>& CanvasDispatch::dispatchTable() co
                         return std::unexpected(!x1 ? x1.error() : y1.error());
                     std::optional<float> sizes[6];
                     for (int i = 0; i < 6; ++i) {
-                        auto value = optionalSingle(arguments[static_cast<std::size_t>(3 + i)]);
-                        if (!value)
-                            return std::unexpected(value.error());
-                        sizes[i] = *value;
+                        sizes[i] = TV_TRY(optionalSingle(arguments[static_cast<std::size_t>(3 + i)]));
                     }
-                    auto opcode = optionalLong(arguments[9]);
-                    if (!opcode)
-                        return std::unexpected(opcode.error());
+                    auto opcode = TV_TRY(optionalLong(arguments[9]));
                     box.PaintPicture(
-                        *picture, *x1, *y1, sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5], *opcode);
+                        *picture, *x1, *y1, sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5], opcode);
                     return Variant();
                 });
             }),
@@ -211,19 +192,15 @@ const tv::com::DispatchTable<CanvasDispatch>& CanvasDispatch::dispatchTable() co
         Table::method(QStringLiteral("TextWidth"), 8, 1, 1,
             [](CanvasDispatch& self, Arguments arguments) {
                 return onBox(self, [&](InnerPictureBox& box) -> Table::Result {
-                    auto text = arguments[0].toText();
-                    if (!text)
-                        return std::unexpected(text.error());
-                    return Variant(box.TextWidth(*text));
+                    auto text = TV_TRY(arguments[0].toText());
+                    return Variant(box.TextWidth(text));
                 });
             }),
         Table::method(QStringLiteral("TextHeight"), 9, 1, 1,
             [](CanvasDispatch& self, Arguments arguments) {
                 return onBox(self, [&](InnerPictureBox& box) -> Table::Result {
-                    auto text = arguments[0].toText();
-                    if (!text)
-                        return std::unexpected(text.error());
-                    return Variant(box.TextHeight(*text));
+                    auto text = TV_TRY(arguments[0].toText());
+                    return Variant(box.TextHeight(text));
                 });
             }),
         Table::method(QStringLiteral("Refresh"), 10, 0, 0,

@@ -1,4 +1,5 @@
 #include "DataObject.h"
+#include "base/Result.h"
 
 namespace glasspane {
 
@@ -34,7 +35,7 @@ void DataObject::Clear()
         m_writable->clear();
 }
 
-std::expected<Variant, HResult> DataObject::GetData(std::int16_t format) const
+tv::base::Result<Variant, HResult> DataObject::GetData(std::int16_t format) const
 {
     if (!m_readable)
         return std::unexpected(kCannotPerform);
@@ -76,28 +77,20 @@ const tv::com::DispatchTable<DataObject>& DataObject::dispatchTable() const
             [](DataObject& self, Arguments arguments) -> Table::Result {
                 std::int16_t format = vbCFText;
                 if (!arguments[0].isMissing()) {
-                    auto value = arguments[0].toI2();
-                    if (!value)
-                        return std::unexpected(value.error());
-                    format = *value;
+                    format = TV_TRY(arguments[0].toI2());
                 }
                 return self.GetData(format);
             }),
         Table::method(QStringLiteral("GetFormat"), 3, 1, 1,
             [](DataObject& self, Arguments arguments) -> Table::Result {
-                auto format = arguments[0].toI2();
-                if (!format)
-                    return std::unexpected(format.error());
-                return Variant(self.GetFormat(*format));
+                auto format = TV_TRY(arguments[0].toI2());
+                return Variant(self.GetFormat(format));
             }),
         Table::method(QStringLiteral("SetData"), 4, 0, 2,
             [](DataObject& self, Arguments arguments) -> Table::Result {
                 std::int16_t format = vbCFText;
                 if (!arguments[1].isMissing()) {
-                    auto value = arguments[1].toI2();
-                    if (!value)
-                        return std::unexpected(value.error());
-                    format = *value;
+                    format = TV_TRY(arguments[1].toI2());
                 }
                 if (HResult code = self.SetData(arguments[0].value(), format); code.failed())
                     return std::unexpected(code);

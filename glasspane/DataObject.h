@@ -3,6 +3,7 @@
 // A data object made for a drop only reads; one made for a drag from the control also writes.
 #pragma once
 
+#include "base/Result.h"
 #include "com/DispatchTable.h"
 
 #include <QMimeData>
@@ -20,7 +21,7 @@ public:
     explicit DataObject(const QMimeData* data);
 
     void Clear();
-    [[nodiscard]] std::expected<tv::com::Variant, tv::com::HResult> GetData(std::int16_t format) const;
+    [[nodiscard]] tv::base::Result<tv::com::Variant, tv::com::HResult> GetData(std::int16_t format) const;
     bool GetFormat(std::int16_t format) const;
     tv::com::HResult SetData(const tv::com::Variant& value, std::int16_t format);
 

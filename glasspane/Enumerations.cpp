@@ -1,6 +1,7 @@
 #include "Enumerations.h"
 
 #include "Guids.h"
+#include "base/Result.h"
 
 #include <array>
 #include <limits>
@@ -120,7 +121,7 @@ std::optional<std::int16_t> narrowEnumValue(std::int32_t value)
     return static_cast<std::int16_t>(value);
 }
 
-[[nodiscard]] std::expected<std::int16_t, tv::com::HResult> checkedEnumValue(
+[[nodiscard]] tv::base::Result<std::int16_t, tv::com::HResult> checkedEnumValue(
     std::int32_t value, std::int16_t lowest, std::int16_t highest)
 {
     auto narrowed = narrowEnumValue(value);

@@ -4,10 +4,10 @@
 // the inner box as 16-bit integers.
 #pragma once
 
+#include "base/Result.h"
 #include "com/HResult.h"
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -49,7 +49,7 @@ inline constexpr tv::com::HResult kObjectRequired { 0x800A01A8u };
 
 // The value narrowed to 16 bits (DISP_E_OVERFLOW outside -32768..32767), then checked against
 // the range its target takes (kInvalidPropertyValue outside lowest..highest).
-[[nodiscard]] std::expected<std::int16_t, tv::com::HResult> checkedEnumValue(
+[[nodiscard]] tv::base::Result<std::int16_t, tv::com::HResult> checkedEnumValue(
     std::int32_t value, std::int16_t lowest, std::int16_t highest);
 
 } // namespace glasspane

@@ -4,6 +4,7 @@
 #include "Arguments.h"
 #include "GlassPane.h"
 #include "PropertyTable.h"
+#include "base/Result.h"
 
 #include <string_view>
 #include <vector>
@@ -60,60 +61,37 @@ namespace {
     }
 
     // Two singles, as Point takes them.
-    [[nodiscard]] std::expected<std::pair<float, float>, HResult> twoSingles(Arguments arguments)
+    [[nodiscard]] tv::base::Result<std::pair<float, float>, HResult> twoSingles(Arguments arguments)
     {
-        auto x = arguments[0].toR4();
-        if (!x)
-            return std::unexpected(x.error());
-        auto y = arguments[1].toR4();
-        if (!y)
-            return std::unexpected(y.error());
-        return std::pair { *x, *y };
+        auto x = TV_TRY(arguments[0].toR4());
+        auto y = TV_TRY(arguments[1].toR4());
+        return std::pair { x, y };
     }
 
     // ScaleX / ScaleY: a size and two optional scale modes.
     Table::Result scaleConversion(GlassPane& self, Arguments arguments, bool horizontal)
     {
-        auto size = arguments[0].toR4();
-        if (!size)
-            return std::unexpected(size.error());
-        auto from = optionalInteger(arguments[1]);
-        if (!from)
-            return std::unexpected(from.error());
-        auto to = optionalInteger(arguments[2]);
-        if (!to)
-            return std::unexpected(to.error());
-        auto scaled = horizontal ? self.ScaleX(*size, *from, *to) : self.ScaleY(*size, *from, *to);
-        if (!scaled)
-            return std::unexpected(scaled.error());
-        return Variant(*scaled);
+        auto size = TV_TRY(arguments[0].toR4());
+        auto from = TV_TRY(optionalInteger(arguments[1]));
+        auto to = TV_TRY(optionalInteger(arguments[2]));
+        auto scaled = TV_TRY(horizontal ? self.ScaleX(size, from, to) : self.ScaleY(size, from, to));
+        return Variant(scaled);
     }
 
     Table::Result paintPicture(GlassPane& self, Arguments arguments)
     {
-        auto picture = arguments[0].toPicture();
-        if (!picture)
-            return std::unexpected(picture.error());
-        auto x1 = arguments[1].toR4();
-        if (!x1)
-            return std::unexpected(x1.error());
-        auto y1 = arguments[2].toR4();
-        if (!y1)
-            return std::unexpected(y1.error());
+        auto picture = TV_TRY(arguments[0].toPicture());
+        auto x1 = TV_TRY(arguments[1].toR4());
+        auto y1 = TV_TRY(arguments[2].toR4());
         // The seven optional arguments go on as they came, a missing one staying missing.
         std::optional<float> sizes[6];
         for (std::size_t i = 0; i < 6; ++i) {
-            auto size = optionalSingle(arguments[3 + i]);
-            if (!size)
-                return std::unexpected(size.error());
-            sizes[i] = *size;
+            sizes[i] = TV_TRY(optionalSingle(arguments[3 + i]));
         }
-        auto opcode = optionalLong(arguments[9]);
-        if (!opcode)
-            return std::unexpected(opcode.error());
+        auto opcode = TV_TRY(optionalLong(arguments[9]));
         return onSurface(self, [&] {
             return self.PaintPicture(
-                *picture, *x1, *y1, sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5], *opcode);
+                picture, x1, y1, sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5], opcode);
         });
     }
 
@@ -134,10 +112,8 @@ const tv::com::DispatchTable<GlassPane>& GlassPane::interfaceTable()
             { u"Picture",
                 method(u"Point", 0x60030039, 2, 2,
                     [](GlassPane& self, Arguments arguments) -> Table::Result {
-                        auto at = twoSingles(arguments);
-                        if (!at)
-                            return std::unexpected(at.error());
-                        return value(self.Point(at->first, at->second));
+                        auto at = TV_TRY(twoSingles(arguments));
+                        return value(self.Point(at.first, at.second));
                     }) },
             { u"Picture",
                 method(u"Refresh", 0x6003003A, 0, 0,
@@ -147,10 +123,7 @@ const tv::com::DispatchTable<GlassPane>& GlassPane::interfaceTable()
                     [](GlassPane& self, Arguments arguments) -> Table::Result {
                         std::optional<float> corners[4];
                         for (std::size_t i = 0; i < 4; ++i) {
-                            auto corner = optionalSingle(arguments[i]);
-                            if (!corner)
-                                return std::unexpected(corner.error());
-                            corners[i] = *corner;
+                            corners[i] = TV_TRY(optionalSingle(arguments[i]));
                         }
                         return onSurface(
                             self, [&] { return self.Scale_(corners[0], corners[1], corners[2], corners[3]); });
@@ -164,29 +137,21 @@ const tv::com::DispatchTable<GlassPane>& GlassPane::interfaceTable()
             { u"ScaleWidth",
                 method(u"TextWidth", 0x6003003E, 1, 1,
                     [](GlassPane& self, Arguments arguments) -> Table::Result {
-                        auto text = arguments[0].toText();
-                        if (!text)
-                            return std::unexpected(text.error());
-                        return value(self.TextWidth(*text));
+                        auto text = TV_TRY(arguments[0].toText());
+                        return value(self.TextWidth(text));
                     }) },
             { u"ScaleWidth",
                 method(u"TextHeight", 0x6003003F, 1, 1,
                     [](GlassPane& self, Arguments arguments) -> Table::Result {
-                        auto text = arguments[0].toText();
-                        if (!text)
-                            return std::unexpected(text.error());
-                        return value(self.TextHeight(*text));
+                        auto text = TV_TRY(arguments[0].toText());
+                        return value(self.TextHeight(text));
                     }) },
             { u"ToolTipText",
                 method(u"ReplaceColor", 0x60030042, 2, 2,
                     [](GlassPane& self, Arguments arguments) -> Table::Result {
-                        auto from = arguments[0].toI4();
-                        if (!from)
-                            return std::unexpected(from.error());
-                        auto to = arguments[1].toI4();
-                        if (!to)
-                            return std::unexpected(to.error());
-                        return onSurface(self, [&] { return self.ReplaceColor(*from, *to); });
+                        auto from = TV_TRY(arguments[0].toI4());
+                        auto to = TV_TRY(arguments[1].toI4());
+                        return onSurface(self, [&] { return self.ReplaceColor(from, to); });
                     }) },
             { u"CurrentY", method(u"PaintPicture", 0x60030043, 3, 10, paintPicture) },
             { u"OLEDropMode",

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "GlassPane.h"
+#include "base/Result.h"
 
 #include <array>
 #include <cstddef>
@@ -199,7 +200,7 @@ private:
     template<class R, class A> struct Parameter<R (*)(GlassPane&, A)> {
         using type = std::remove_cvref_t<A>;
     };
-    template<class T> static std::expected<T, HResult> convert(const Variant& value);
+    template<class T> static tv::base::Result<T, HResult> convert(const Variant& value);
     template<class T> static T deadValue(const Default& fallback);
 
     using G = GlassPane;
@@ -362,7 +363,7 @@ template<class T> T PropertyTable::deadValue(const Default& fallback)
         return T {};
 }
 
-template<class T> std::expected<T, PropertyTable::HResult> PropertyTable::convert(const Variant& value)
+template<class T> tv::base::Result<T, PropertyTable::HResult> PropertyTable::convert(const Variant& value)
 {
     if constexpr (std::is_same_v<T, std::int16_t>)
         return value.toI2();

@@ -1,5 +1,6 @@
 #include "AlsaBackend.h"
 #include "StreamDevice.h"
+#include "base/Result.h"
 
 #include <algorithm>
 #include <string>
@@ -146,14 +147,14 @@ namespace {
 
 } // namespace
 
-std::expected<std::unique_ptr<AudioStream>, Error> AlsaBackend::startCapture(
+base::Result<std::unique_ptr<AudioStream>, Error> AlsaBackend::startCapture(
     const AudioFormat& format, FrameSink sink, StreamEnded ended)
 {
     return StreamDevice::start<AlsaCapture>(
         SND_PCM_STREAM_CAPTURE, format, m_startFailure, std::move(sink), std::move(ended));
 }
 
-std::expected<std::unique_ptr<AudioStream>, Error> AlsaBackend::startPlayback(
+base::Result<std::unique_ptr<AudioStream>, Error> AlsaBackend::startPlayback(
     const AudioFormat& format, FrameSource source, StreamEnded ended)
 {
     return StreamDevice::start<AlsaPlayback>(

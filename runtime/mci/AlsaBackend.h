@@ -6,14 +6,15 @@
 #pragma once
 
 #include "AudioBackend.h"
+#include "base/Result.h"
 
 namespace tv::mci {
 
 class AlsaBackend : public AudioBackend {
 public:
-    [[nodiscard]] std::expected<std::unique_ptr<AudioStream>, Error> startCapture(
+    [[nodiscard]] base::Result<std::unique_ptr<AudioStream>, Error> startCapture(
         const AudioFormat& format, FrameSink sink, StreamEnded ended) override;
-    [[nodiscard]] std::expected<std::unique_ptr<AudioStream>, Error> startPlayback(
+    [[nodiscard]] base::Result<std::unique_ptr<AudioStream>, Error> startPlayback(
         const AudioFormat& format, FrameSource source, StreamEnded ended) override;
     std::string startFailureText() const override { return m_startFailure; }
 

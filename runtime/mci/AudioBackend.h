@@ -6,10 +6,10 @@
 #pragma once
 
 #include "MciError.h"
+#include "base/Result.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,10 +50,10 @@ public:
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
-    [[nodiscard]] virtual std::expected<std::unique_ptr<AudioStream>, Error> startCapture(
+    [[nodiscard]] virtual base::Result<std::unique_ptr<AudioStream>, Error> startCapture(
         const AudioFormat& format, FrameSink sink, StreamEnded ended)
         = 0;
-    [[nodiscard]] virtual std::expected<std::unique_ptr<AudioStream>, Error> startPlayback(
+    [[nodiscard]] virtual base::Result<std::unique_ptr<AudioStream>, Error> startPlayback(
         const AudioFormat& format, FrameSource source, StreamEnded ended)
         = 0;
     // Why the last start failed, in the device's own words ("Unknown PCM mic"); empty when it

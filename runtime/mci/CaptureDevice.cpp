@@ -1,4 +1,5 @@
 #include "CaptureDevice.h"
+#include "base/Result.h"
 
 namespace tv::mci {
 
@@ -14,12 +15,10 @@ CaptureDevice::~CaptureDevice()
     endStream();
 }
 
-std::expected<std::unique_ptr<CaptureDevice>, Error> CaptureDevice::create(AudioBackend& backend, StreamEnded ended)
+base::Result<std::unique_ptr<CaptureDevice>, Error> CaptureDevice::create(AudioBackend& backend, StreamEnded ended)
 {
-    auto file = RecordingFile::create(defaultFormat);
-    if (!file)
-        return std::unexpected(file.error());
-    return std::unique_ptr<CaptureDevice>(new CaptureDevice(backend, std::move(*file), std::move(ended)));
+    auto file = TV_TRY(RecordingFile::create(defaultFormat));
+    return std::unique_ptr<CaptureDevice>(new CaptureDevice(backend, std::move(file), std::move(ended)));
 }
 
 void CaptureDevice::endStream()

@@ -4,6 +4,7 @@
 
 #include "Device.h"
 #include "RecordingFile.h"
+#include "base/Result.h"
 
 #include <memory>
 
@@ -15,7 +16,7 @@ public:
     static constexpr AudioFormat defaultFormat { 44100, 2 };
 
     // `ended` is told when a recording's stream fails by itself.
-    [[nodiscard]] static std::expected<std::unique_ptr<CaptureDevice>, Error> create(
+    [[nodiscard]] static base::Result<std::unique_ptr<CaptureDevice>, Error> create(
         AudioBackend& backend, StreamEnded ended);
     ~CaptureDevice() override;
 

@@ -1,4 +1,5 @@
 #include "PlaybackDevice.h"
+#include "base/Result.h"
 
 namespace tv::mci {
 
@@ -14,13 +15,11 @@ PlaybackDevice::~PlaybackDevice()
     endStream();
 }
 
-std::expected<std::unique_ptr<PlaybackDevice>, Error> PlaybackDevice::open(
+base::Result<std::unique_ptr<PlaybackDevice>, Error> PlaybackDevice::open(
     AudioBackend& backend, const std::filesystem::path& path, StreamEnded ended)
 {
-    auto reader = WavReader::open(path);
-    if (!reader)
-        return std::unexpected(reader.error());
-    return std::unique_ptr<PlaybackDevice>(new PlaybackDevice(backend, std::move(*reader), std::move(ended)));
+    auto reader = TV_TRY(WavReader::open(path));
+    return std::unique_ptr<PlaybackDevice>(new PlaybackDevice(backend, std::move(reader), std::move(ended)));
 }
 
 std::uint64_t PlaybackDevice::bytesOf(std::uint64_t frames) const

@@ -4,6 +4,7 @@
 
 #include "Device.h"
 #include "WavReader.h"
+#include "base/Result.h"
 
 #include <atomic>
 #include <memory>
@@ -13,7 +14,7 @@ namespace tv::mci {
 class PlaybackDevice : public Device {
 public:
     // `ended` is told when a playback's stream ends by itself (the file's end, or a failure).
-    [[nodiscard]] static std::expected<std::unique_ptr<PlaybackDevice>, Error> open(
+    [[nodiscard]] static base::Result<std::unique_ptr<PlaybackDevice>, Error> open(
         AudioBackend& backend, const std::filesystem::path& path, StreamEnded ended);
     ~PlaybackDevice() override;
 

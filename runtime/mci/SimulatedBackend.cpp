@@ -1,5 +1,6 @@
 #include "SimulatedBackend.h"
 
+#include "base/Result.h"
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -143,7 +144,7 @@ namespace {
 
 SimulatedBackend::~SimulatedBackend() = default;
 
-std::expected<std::unique_ptr<AudioStream>, Error> SimulatedBackend::startCapture(
+base::Result<std::unique_ptr<AudioStream>, Error> SimulatedBackend::startCapture(
     const AudioFormat& format, FrameSink sink, StreamEnded ended)
 {
     std::lock_guard lock(m_mutex);
@@ -156,7 +157,7 @@ std::expected<std::unique_ptr<AudioStream>, Error> SimulatedBackend::startCaptur
     return stream;
 }
 
-std::expected<std::unique_ptr<AudioStream>, Error> SimulatedBackend::startPlayback(
+base::Result<std::unique_ptr<AudioStream>, Error> SimulatedBackend::startPlayback(
     const AudioFormat& format, FrameSource source, StreamEnded ended)
 {
     std::lock_guard lock(m_mutex);

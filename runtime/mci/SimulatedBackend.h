@@ -4,6 +4,7 @@
 
 #include "AudioBackend.h"
 #include "SimulatedAudio.h"
+#include "base/Result.h"
 
 #include <deque>
 #include <mutex>
@@ -17,9 +18,9 @@ class SimulatedBackend : public AudioBackend, public SimulatedAudio {
 public:
     ~SimulatedBackend() override;
 
-    [[nodiscard]] std::expected<std::unique_ptr<AudioStream>, Error> startCapture(
+    [[nodiscard]] base::Result<std::unique_ptr<AudioStream>, Error> startCapture(
         const AudioFormat& format, FrameSink sink, StreamEnded ended) override;
-    [[nodiscard]] std::expected<std::unique_ptr<AudioStream>, Error> startPlayback(
+    [[nodiscard]] base::Result<std::unique_ptr<AudioStream>, Error> startPlayback(
         const AudioFormat& format, FrameSource source, StreamEnded ended) override;
     void commandSent(std::string_view text, std::uint32_t result) override;
 

@@ -1,5 +1,6 @@
 #include "StreamDevice.h"
 #include "SoundDevices.h"
+#include "base/Result.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -49,7 +50,7 @@ namespace {
 
 } // namespace
 
-std::expected<snd_pcm_t*, Error> StreamDevice::open(
+base::Result<snd_pcm_t*, Error> StreamDevice::open(
     snd_pcm_stream_t direction, const AudioFormat& format, std::string& why)
 {
     const bool capture = direction == SND_PCM_STREAM_CAPTURE;

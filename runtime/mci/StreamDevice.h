@@ -6,6 +6,7 @@
 #pragma once
 
 #include "AudioBackend.h"
+#include "base/Result.h"
 
 #include <alsa/asoundlib.h>
 #include <atomic>
@@ -45,13 +46,11 @@ public:
     // its first read, so that an input that cannot run is reported at once. When that fails,
     // `why` receives libasound's own words for it.
     template<class Stream, class... Args>
-    [[nodiscard]] static std::expected<std::unique_ptr<AudioStream>, Error> start(
+    [[nodiscard]] static base::Result<std::unique_ptr<AudioStream>, Error> start(
         snd_pcm_stream_t direction, const AudioFormat& format, std::string& why, Args&&... args)
     {
-        auto pcm = open(direction, format, why);
-        if (!pcm)
-            return std::unexpected(pcm.error());
-        auto stream = std::make_unique<Stream>(*pcm, format, std::forward<Args>(args)...);
+        auto pcm = TV_TRY(open(direction, format, why));
+        auto stream = std::make_unique<Stream>(pcm, format, std::forward<Args>(args)...);
         stream->begin();
         return stream;
     }
@@ -94,7 +93,7 @@ protected:
 private:
     enum class Wake { Ready, Stopped, TimedOut };
 
-    [[nodiscard]] static std::expected<snd_pcm_t*, Error> open(
+    [[nodiscard]] static base::Result<snd_pcm_t*, Error> open(
         snd_pcm_stream_t direction, const AudioFormat& format, std::string& why);
     // Called once the derived stream is fully built; each derived class stops in its own
     // destructor, while its transfer() and members still exist.

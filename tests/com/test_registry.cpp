@@ -1,6 +1,7 @@
 // The per-user component registry file: records both ways, exact removal, atomic rewrites.
 #include "com/ComponentRegistry.h"
 
+#include "base/Result.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -161,8 +162,8 @@ TEST_P(NotARegistryFile, NamesThePathAndLineAndIsLeftAlone)
     ComponentRegistry registry(path());
     const QString prefix = QStringLiteral("%1:%2: ").arg(path()).arg(GetParam().line);
     const auto found = registry.findClass(pane);
-    const std::expected<void, RegistryError> results[] {
-        found ? std::expected<void, RegistryError> {} : std::unexpected(found.error()),
+    const tv::base::Result<void, RegistryError> results[] {
+        found ? tv::base::Result<void, RegistryError> {} : std::unexpected(found.error()),
         registry.registerClass(record(pane, u"PaneLib.Pane"_qs)),
         registry.unregisterClass(pane),
         registry.unregisterTypeLib(library),

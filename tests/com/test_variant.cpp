@@ -1,6 +1,7 @@
 // Variant conversions, overflow on narrowing, by-reference values and default comparison.
 #include "com/Variant.h"
 
+#include "base/Result.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,11 +12,11 @@ namespace {
 
 template<class T> struct ConversionCase {
     Variant input;
-    std::expected<T, HResult> expected;
+    tv::base::Result<T, HResult> expected;
 };
 
 template<class T>
-void checkAll(const std::vector<ConversionCase<T>>& cases, std::expected<T, HResult> (Variant::*convert)() const)
+void checkAll(const std::vector<ConversionCase<T>>& cases, tv::base::Result<T, HResult> (Variant::*convert)() const)
 {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input.debugString().toStdString());

@@ -4,6 +4,7 @@
 // surface in twips of the container, as a form in twips would.
 #pragma once
 
+#include "base/Result.h"
 #include "glasspane/Guids.h"
 
 #include "com/ComponentLibrary.h"
@@ -201,7 +202,7 @@ public:
     bool loaded() const { return control && dispatch; }
     QWidget* surface() const { return control->surface(); }
 
-    [[nodiscard]] std::expected<tv::com::Variant, tv::com::HResult> get(tv::com::DISPID id)
+    [[nodiscard]] tv::base::Result<tv::com::Variant, tv::com::HResult> get(tv::com::DISPID id)
     {
         return tv::com::invoke(*dispatch, id, tv::com::DISPATCH_PROPERTYGET);
     }
@@ -217,7 +218,7 @@ public:
         auto result = tv::com::invoke(*dispatch, id, tv::com::DISPATCH_PROPERTYPUTREF, arguments);
         return result ? tv::com::S_OK : result.error();
     }
-    [[nodiscard]] std::expected<tv::com::Variant, tv::com::HResult> call(
+    [[nodiscard]] tv::base::Result<tv::com::Variant, tv::com::HResult> call(
         tv::com::DISPID id, std::vector<tv::com::Variant> arguments = {})
     {
         return tv::com::invoke(*dispatch, id, tv::com::DISPATCH_METHOD, arguments);

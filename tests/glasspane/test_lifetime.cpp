@@ -3,6 +3,7 @@
 // deferred refresh does not touch a dead widget, and nothing crashes.
 #include "ControlHost.h"
 
+#include "base/Result.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ void processEventsFor(int milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-tv::com::HResult codeOf(const std::expected<Variant, tv::com::HResult>& result)
+tv::com::HResult codeOf(const tv::base::Result<Variant, tv::com::HResult>& result)
 {
     return result ? tv::com::S_OK : result.error();
 }

@@ -4,6 +4,7 @@
 // what came before the cut.
 #include "ControlHost.h"
 
+#include "base/Result.h"
 #include "com/PropertyBlock.h"
 #include "com/StoredForm.h"
 
@@ -221,7 +222,7 @@ bool sameStoredValue(const Variant& got, const Variant& stored)
     return got.sameValue(stored);
 }
 
-[[nodiscard]] std::expected<Variant, tv::com::HResult> getByName(ControlHost& host, const QString& name)
+[[nodiscard]] tv::base::Result<Variant, tv::com::HResult> getByName(ControlHost& host, const QString& name)
 {
     QString names[] { name };
     tv::com::DISPID id[1];

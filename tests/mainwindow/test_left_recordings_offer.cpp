@@ -1,5 +1,6 @@
 // The start-up box for recordings left in the cache, with scripted prompts and a store that keeps
 // its recordings in memory: what each answer saves, removes and says, and the box itself.
+#include "base/Result.h"
 #include "mainwindow/LeftRecordingsOffer.h"
 #include "recorder/RecordingCycle.h"
 #include "recorder/RecordingState.h"
@@ -68,7 +69,7 @@ struct OfferCase {
     const char* name;
     int leftCount;
     std::int16_t boxAnswer;
-    std::vector<std::expected<QString, FormsError>> dialogAnswers;
+    std::vector<tv::base::Result<QString, FormsError>> dialogAnswers;
     std::vector<Error> saveResults;
     std::vector<std::pair<int, std::string>> saves; // recording index, target
     std::vector<int> stillLeft;

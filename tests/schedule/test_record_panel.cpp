@@ -2,6 +2,7 @@
 // that arms, refuses or disarms when the user closes it.
 #include "ScheduleFixture.h"
 
+#include "base/Result.h"
 #include "forms/App.h"
 #include "forms/Files.h"
 
@@ -129,7 +130,7 @@ constexpr const char* defaultMarker = "<default target>";
 
 struct FileChoiceCase {
     const char* programFolder;
-    std::expected<QString, Error> answer;
+    tv::base::Result<QString, Error> answer;
     const char* message;
     std::int32_t icon;
     const char* text8; // nullptr: unchanged
