@@ -404,7 +404,7 @@ void GlassPane::UserControl_MouseDown(std::int16_t Button, std::int16_t Shift, f
     raise(MouseDown, values);
     if (!m_Moveable)
         return;
-    m_lastHandlerError = mouseDownDrag();
+    (void)mouseDownDrag(); // a handler has no caller to tell
 }
 
 HResult GlassPane::mouseDownDrag()
@@ -454,7 +454,7 @@ void GlassPane::UserControl_MouseMove(std::int16_t Button, std::int16_t Shift, f
     Variant values[] { Button, Shift, x, y };
     raise(MouseMove, values);
     if (m_Moving && alive())
-        m_lastHandlerError = mouseMoveDrag();
+        (void)mouseMoveDrag(); // a handler has no caller to tell
     m_InMouseMove = false;
 }
 
@@ -489,7 +489,7 @@ void GlassPane::UserControl_MouseUp(std::int16_t Button, std::int16_t Shift, flo
     raise(MouseUp, values);
     if (!m_Moveable || !alive())
         return;
-    m_lastHandlerError = mouseUpDrag();
+    (void)mouseUpDrag(); // a handler has no caller to tell
 }
 
 HResult GlassPane::mouseUpDrag()

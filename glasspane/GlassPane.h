@@ -79,7 +79,6 @@ public:
     bool alive() const { return m_userControl && m_picture1; }
     UserControl& userControl() { return *m_userControl; }
     InnerPictureBox& picture1() { return *m_picture1; }
-    tv::forms::Timer& timer1() { return m_timer1; }
 
     // --- Properties: the rows of PropertyTable, which gets and lets them; what follows is
     // particular to one row.
@@ -115,10 +114,6 @@ public:
         std::optional<float> Width2 = {}, std::optional<float> Height2 = {}, std::optional<std::uint32_t> Opcode = {});
     // Starts a drag of the control's data; OLEStartDrag fills it, OLECompleteDrag reports the effect.
     HResult OLEDrag();
-
-    // The error of the last surface event handler that failed (handlers have no caller to
-    // return it to), S_OK when none did.
-    HResult lastHandlerError() const { return m_lastHandlerError; }
 
     // Raises an event to the site's sink; by-reference values come back changed.
     void raise(Event event, std::span<Variant> values = {});
@@ -171,7 +166,6 @@ private:
     std::int32_t m_OffsetX { 0 };
     std::int32_t m_OffsetY { 0 };
     bool m_InMouseMove { false };
-    HResult m_lastHandlerError;
 };
 
 } // namespace glasspane

@@ -38,9 +38,7 @@ public:
 
     tv::gdi::PicturePtr Picture() const { return m_picture; }
     void setPicture(tv::gdi::PicturePtr picture);
-    tv::gdi::PicturePtr MaskPicture() const { return m_maskPicture; }
     void setMaskPicture(tv::gdi::PicturePtr picture);
-    tv::forms::OleColor MaskColor() const { return m_maskColor; }
     void setMaskColor(tv::forms::OleColor colour);
     tv::forms::OleColor BackColor() const { return m_backColor; }
     void setBackColor(tv::forms::OleColor colour);

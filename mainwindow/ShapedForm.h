@@ -102,7 +102,7 @@ public:
     Form2& form2();
 
 private:
-    // Here in the order of members, so that it outlives the subsystems below as before.
+    // Declared before the subsystems below, so that it outlives them.
     std::optional<Form2> m_form2;
 
 public:

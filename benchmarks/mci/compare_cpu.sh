@@ -3,22 +3,8 @@
 # on the same PCM, both through a private PulseAudio daemon with a null source, run side by side.
 # Usage: compare_cpu.sh BUILD_DIR [SECONDS]   (goal: ratio <= 1.5)
 set -euo pipefail
-build=$(cd "$1" && pwd)
 seconds=${2:-30}
-work=$(mktemp -d /tmp/tonvale-mci-cpu.XXXXXX)
-source "$(dirname "$0")/../../scripts/services.sh"
-cleanup() {
-  stop_services
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_pulseaudio "$work" || exit 1
-
-cat >"$work/asound.conf" <<CONF
-pcm.default { type pulse }
-CONF
-export ALSA_CONFIG_PATH="$work/asound.conf" PULSE_SERVER="$TONVALE_TEST_PULSE_SERVER" XDG_CACHE_HOME="$work/cache"
+source "$(dirname "$0")/../support/pulse-start.sh" "$1" tonvale-mci-cpu
 
 /usr/bin/time -f "%U %S %M" -o "$work/ours.time" "$build/bin/tonvale-record" "$seconds" "$work/ours.wav" &
 ours=$!

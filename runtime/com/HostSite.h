@@ -20,12 +20,10 @@ public:
     // The control this site holds; the extender moves its surface. Kept weakly.
     void setControl(const std::shared_ptr<Control>& control);
     void setEventSink(DispatchPtr sink) { m_sink = std::move(sink); }
-    void setUserMode(bool userMode) { m_userMode = userMode; }
 
     std::function<void(const QString& name)> onPropertyChanged;
     // Changes reported since the host last stored its form.
     int changeCount() const { return m_changes; }
-    void clearChanges() { m_changes = 0; }
 
     QWidget* container() override { return m_container; }
     gdi::Font ambientFont() override { return m_ambientFont; }

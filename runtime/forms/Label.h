@@ -25,7 +25,6 @@ public:
     gdi::Font Font() const { return m_font; }
     void setFont(const gdi::Font& font);
     // 0 left, 1 right, 2 centre.
-    std::int16_t Alignment() const { return m_alignment; }
     void setAlignment(std::int16_t alignment);
     // When set, a caption that would not fit the label at its font's size is drawn smaller, just
     // enough to fit (down to a least readable size), instead of being cut.

@@ -27,7 +27,6 @@ public:
 
     // The client size in pixels; a named mode recomputes ScaleWidth and ScaleHeight.
     void setPixelSize(QSize size);
-    QSize pixelSize() const { return m_pixels; }
 
     std::int16_t ScaleMode() const { return m_mode; }
     // A named mode (1..8) resets the origin to 0,0; an unknown mode is ignored. Setting 0 keeps

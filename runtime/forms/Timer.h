@@ -26,7 +26,6 @@ public:
     // precise timer, so a tick never reads the second that is about to end. A tick that lands
     // early all the same is followed by one just after the turn.
     void setOnClockSeconds(bool on);
-    bool onClockSeconds() const { return m_onClockSeconds; }
     static constexpr int clockTickLagMs = 15;
     // Milliseconds from `now` to the next tick of a clock-second timer of `interval` ms.
     static int msUntilClockTick(const QTime& now, std::int32_t interval);

@@ -17,9 +17,7 @@ public:
 
     constexpr std::uint8_t index() const { return m_index; }
     // An operand is used when flipping it changes the result for some combination of the others.
-    constexpr bool usesPattern() const { return ((m_index >> 4) ^ m_index) & 0x0F; }
     constexpr bool usesSource() const { return ((m_index >> 2) ^ m_index) & 0x33; }
-    constexpr bool usesDestination() const { return ((m_index >> 1) ^ m_index) & 0x55; }
 
     constexpr std::uint32_t apply(std::uint32_t pattern, std::uint32_t source, std::uint32_t destination) const
     {

@@ -106,14 +106,14 @@ HotKeyGrabber* HotKeyGrabber::instance()
 
 HotKeyGrabber::HotKeyGrabber(const X11Connection& connection)
     : QObject(QCoreApplication::instance())
-    , x11(connection)
+    , m_x11(connection)
 {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 base::Result<void, HotKeyError> HotKeyGrabber::add(HWND hwnd, int id, UINT modifiers, UINT virtualKey)
 {
-    for (const Registration& held : registrations) {
+    for (const Registration& held : m_registrations) {
         if (held.hwnd == hwnd && held.id == id)
             return std::unexpected(HotKeyError::AlreadyRegistered);
     }
@@ -123,12 +123,12 @@ base::Result<void, HotKeyError> HotKeyGrabber::add(HWND hwnd, int id, UINT modif
     std::optional<xcb_keysym_t> keysym = keysymFor(virtualKey);
     if (!keysym)
         return std::unexpected(HotKeyError::UnknownKey);
-    Registration registration { hwnd, id, modifiers, virtualKey, keycodesFor(x11.connection, *keysym), *keyState };
+    Registration registration { hwnd, id, modifiers, virtualKey, keycodesFor(m_x11.connection, *keysym), *keyState };
     if (registration.keycodes.empty())
         return std::unexpected(HotKeyError::UnknownKey);
     // The X server lets one client grab the same combination twice; the second would steal
     // the first identifier's presses.
-    for (const Registration& held : registrations) {
+    for (const Registration& held : m_registrations) {
         bool sameKey = std::any_of(held.keycodes.begin(), held.keycodes.end(), [&](xcb_keycode_t code) {
             return std::find(registration.keycodes.begin(), registration.keycodes.end(), code)
                 != registration.keycodes.end();
@@ -148,13 +148,13 @@ base::Result<void, HotKeyError> HotKeyGrabber::add(HWND hwnd, int id, UINT modif
             std::uint16_t state = registration.keyState | lock;
             grabs.push_back({ keycode, state,
                 xcb_grab_key_checked(
-                    x11.connection, 1, x11.root, state, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC) });
+                    m_x11.connection, 1, m_x11.root, state, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC) });
         }
     }
     std::optional<HotKeyError> failure;
     std::vector<const Grab*> held;
     for (const Grab& grab : grabs) {
-        if (xcb_generic_error_t* error = xcb_request_check(x11.connection, grab.cookie)) {
+        if (xcb_generic_error_t* error = xcb_request_check(m_x11.connection, grab.cookie)) {
             if (!failure)
                 failure = error->error_code == badAccess ? HotKeyError::Taken : HotKeyError::ServerError;
             std::free(error);
@@ -164,11 +164,11 @@ base::Result<void, HotKeyError> HotKeyGrabber::add(HWND hwnd, int id, UINT modif
     }
     if (failure) {
         for (const Grab* grab : held)
-            xcb_ungrab_key(x11.connection, grab->keycode, x11.root, grab->state);
-        xcb_flush(x11.connection);
+            xcb_ungrab_key(m_x11.connection, grab->keycode, m_x11.root, grab->state);
+        xcb_flush(m_x11.connection);
         return std::unexpected(*failure);
     }
-    registrations.push_back(std::move(registration));
+    m_registrations.push_back(std::move(registration));
     return {};
 }
 
@@ -176,19 +176,19 @@ void HotKeyGrabber::ungrab(const Registration& registration)
 {
     for (xcb_keycode_t keycode : registration.keycodes) {
         for (std::uint16_t lock : lockStates)
-            xcb_ungrab_key(x11.connection, keycode, x11.root, registration.keyState | lock);
+            xcb_ungrab_key(m_x11.connection, keycode, m_x11.root, registration.keyState | lock);
     }
-    xcb_flush(x11.connection);
+    xcb_flush(m_x11.connection);
 }
 
 base::Result<void, HotKeyError> HotKeyGrabber::remove(HWND hwnd, int id)
 {
-    auto found = std::find_if(registrations.begin(), registrations.end(),
+    auto found = std::find_if(m_registrations.begin(), m_registrations.end(),
         [&](const Registration& held) { return held.hwnd == hwnd && held.id == id; });
-    if (found == registrations.end())
+    if (found == m_registrations.end())
         return std::unexpected(HotKeyError::NotRegistered);
     ungrab(*found);
-    registrations.erase(found);
+    m_registrations.erase(found);
     return {};
 }
 
@@ -200,17 +200,17 @@ bool HotKeyGrabber::nativeEventFilter(const QByteArray& eventType, void* message
     if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
         return false;
     auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
-    if (press->event != x11.root)
+    if (press->event != m_x11.root)
         return false;
     std::uint16_t state = press->state & meaningfulState;
-    for (auto held = registrations.begin(); held != registrations.end(); ++held) {
+    for (auto held = m_registrations.begin(); held != m_registrations.end(); ++held) {
         if (held->keyState != state
             || std::find(held->keycodes.begin(), held->keycodes.end(), press->detail) == held->keycodes.end())
             continue;
         if (!widgetFor(held->hwnd)) {
             // The window is gone; nobody can receive this key any more.
             ungrab(*held);
-            registrations.erase(held);
+            m_registrations.erase(held);
             return true;
         }
         HWND hwnd = held->hwnd;

@@ -36,8 +36,8 @@ private:
     explicit HotKeyGrabber(const X11Connection& x11);
     void ungrab(const Registration& registration);
 
-    X11Connection x11;
-    std::vector<Registration> registrations;
+    X11Connection m_x11;
+    std::vector<Registration> m_registrations;
 };
 
 } // namespace tv::sys

@@ -27,10 +27,10 @@ bool PointerMove::active()
 
 PointerMove::PointerMove(QWidget* topLevel, Qt::MouseButton button)
     : QObject(qApp)
-    , window(topLevel)
-    , startPointer(PressTracker::lastPressPosition().value_or(QCursor::pos()))
-    , startPosition(topLevel->pos())
-    , button(button)
+    , m_window(topLevel)
+    , m_startPointer(PressTracker::lastPressPosition().value_or(QCursor::pos()))
+    , m_startPosition(topLevel->pos())
+    , m_button(button)
 {
     qApp->installEventFilter(this);
     topLevel->grabMouse();
@@ -45,8 +45,8 @@ PointerMove::~PointerMove()
 void PointerMove::finish()
 {
     qApp->removeEventFilter(this);
-    if (window && QWidget::mouseGrabber() == window)
-        window->releaseMouse();
+    if (m_window && QWidget::mouseGrabber() == m_window)
+        m_window->releaseMouse();
     if (current == this)
         current = nullptr;
     deleteLater();
@@ -54,7 +54,7 @@ void PointerMove::finish()
 
 bool PointerMove::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!window) {
+    if (!m_window) {
         finish();
         return false;
     }
@@ -62,19 +62,19 @@ bool PointerMove::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
         if (watched->isWidgetType()) {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (!(mouse->buttons() & button)) {
+            if (!(mouse->buttons() & m_button)) {
                 finish(); // the release went elsewhere; never drag a window without its button held
                 return false;
             }
-            window->move(startPosition + (mouse->globalPosition().toPoint() - startPointer));
+            m_window->move(m_startPosition + (mouse->globalPosition().toPoint() - m_startPointer));
             return true;
         }
         return false;
     case QEvent::MouseButtonRelease:
         if (watched->isWidgetType()) {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            window->move(startPosition + (mouse->globalPosition().toPoint() - startPointer));
-            if (mouse->button() == button || !(mouse->buttons() & button))
+            m_window->move(m_startPosition + (mouse->globalPosition().toPoint() - m_startPointer));
+            if (mouse->button() == m_button || !(mouse->buttons() & m_button))
                 finish();
             return true;
         }

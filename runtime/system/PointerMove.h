@@ -26,10 +26,10 @@ private:
     ~PointerMove() override;
     void finish();
 
-    QPointer<QWidget> window;
-    QPoint startPointer;
-    QPoint startPosition;
-    Qt::MouseButton button;
+    QPointer<QWidget> m_window;
+    QPoint m_startPointer;
+    QPoint m_startPosition;
+    Qt::MouseButton m_button;
 };
 
 } // namespace tv::sys

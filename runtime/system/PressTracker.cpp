@@ -20,20 +20,20 @@ void PressTracker::ensureInstalled()
 
 std::optional<QPoint> PressTracker::lastPressPosition()
 {
-    return tracker ? tracker->lastPress : std::nullopt;
+    return tracker ? tracker->m_lastPress : std::nullopt;
 }
 
 Qt::MouseButton PressTracker::lastPressButton()
 {
-    return tracker ? tracker->lastButton : Qt::NoButton;
+    return tracker ? tracker->m_lastButton : Qt::NoButton;
 }
 
 bool PressTracker::eventFilter(QObject*, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        lastPress = mouse->globalPosition().toPoint();
-        lastButton = mouse->button();
+        m_lastPress = mouse->globalPosition().toPoint();
+        m_lastButton = mouse->button();
     }
     return false;
 }

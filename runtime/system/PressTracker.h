@@ -23,8 +23,8 @@ protected:
 
 private:
     using QObject::QObject;
-    std::optional<QPoint> lastPress;
-    Qt::MouseButton lastButton = Qt::NoButton;
+    std::optional<QPoint> m_lastPress;
+    Qt::MouseButton m_lastButton = Qt::NoButton;
 };
 
 } // namespace tv::sys

@@ -134,9 +134,9 @@ bool WindowManagerMove::active()
 
 WindowManagerMove::WindowManagerMove(QWidget* topLevel, Qt::MouseButton button, std::uint32_t nativeWindow)
     : QObject(qApp)
-    , window(topLevel)
-    , button(button)
-    , nativeWindow(nativeWindow)
+    , m_window(topLevel)
+    , m_button(button)
+    , m_nativeWindow(nativeWindow)
 {
     qApp->installEventFilter(this);
 }
@@ -150,7 +150,7 @@ WindowManagerMove::~WindowManagerMove()
 void WindowManagerMove::cancel()
 {
     if (std::optional<X11Connection> x11 = X11Connection::current())
-        sendMoveResize(*x11, nativeWindow, 0, 0, cancelAction, xButton(button));
+        sendMoveResize(*x11, m_nativeWindow, 0, 0, cancelAction, xButton(m_button));
     finish();
 }
 
@@ -168,7 +168,7 @@ bool WindowManagerMove::eventFilter(QObject* watched, QEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(event)->button() == button)
+        if (static_cast<QMouseEvent*>(event)->button() == m_button)
             cancel();
         return false;
     case QEvent::MouseButtonPress:
@@ -176,7 +176,7 @@ bool WindowManagerMove::eventFilter(QObject* watched, QEvent* event)
         finish(); // the manager has let the pointer go, so its move is over
         return false;
     default:
-        if (!window)
+        if (!m_window)
             finish();
         return false;
     }

@@ -30,9 +30,9 @@ private:
     void cancel();
     void finish();
 
-    QPointer<QWidget> window;
-    Qt::MouseButton button;
-    std::uint32_t nativeWindow;
+    QPointer<QWidget> m_window;
+    Qt::MouseButton m_button;
+    std::uint32_t m_nativeWindow;
 };
 
 } // namespace tv::sys
