@@ -62,6 +62,7 @@ ShapedForm::ShapedForm()
     , CommonDialog2(this)
     , LabelProgress(this)
     , CommandCancel(this)
+    // The one place the form's controls meet the roles the recorder and playback know them by.
     , recording(state.cycle, state.replies, state.playback, state.buttons.iCutState, module,
           RecordingControls { PictureRecord, Label1, Label2, Label5, Label6, Timer1, Timer3, CommonDialog1 },
           [this] { return recordPanelFile(); })

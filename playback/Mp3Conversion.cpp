@@ -19,11 +19,11 @@
 
 namespace tonvale {
 
-Mp3Conversion::Mp3Conversion(Mp3ConversionState& state, std::int16_t& iWavState, tv::forms::CommonDialog& CommonDialog2,
+Mp3Conversion::Mp3Conversion(Mp3ConversionState& state, std::int16_t& iWavState, tv::forms::CommonDialog& dialog,
     std::function<tv::sys::HWND()> mainWindow)
     : m_state(state)
     , m_iWavState(iWavState)
-    , m_dialog(CommonDialog2)
+    , m_dialog(dialog)
     , m_mainWindow(std::move(mainWindow))
 {
 }

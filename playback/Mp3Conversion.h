@@ -28,7 +28,7 @@ class WorkProgress;
 class Mp3Conversion {
 public:
     // iWavState is GlassWav's press state.
-    Mp3Conversion(Mp3ConversionState& state, std::int16_t& iWavState, tv::forms::CommonDialog& CommonDialog2,
+    Mp3Conversion(Mp3ConversionState& state, std::int16_t& iWavState, tv::forms::CommonDialog& dialog,
         std::function<tv::sys::HWND()> mainWindow);
     // Lets running encoders finish, so that no MP3 is cut short when the window closes.
     ~Mp3Conversion();

@@ -29,15 +29,16 @@ namespace {
 } // namespace
 
 Playback::Playback(PlaybackState& playback, MciReplies& replies, const QString& sLastSaveFile, std::int16_t& iPlayState,
-    AppModule& module, tv::forms::Label& Label1, tv::forms::Label& Label2, std::function<QString()> recordPanelFile)
+    AppModule& module, tv::forms::Label& lengthLabel, tv::forms::Label& sizeLabel,
+    std::function<QString()> recordTarget)
     : m_playback(playback)
     , m_replies(replies)
     , m_sLastSaveFile(sLastSaveFile)
     , m_iPlayState(iPlayState)
     , m_module(module)
-    , m_label1(Label1)
-    , m_label2(Label2)
-    , m_recordPanelFile(std::move(recordPanelFile))
+    , m_lengthLabel(lengthLabel)
+    , m_sizeLabel(sizeLabel)
+    , m_recordTarget(std::move(recordTarget))
 {
 }
 
@@ -125,20 +126,20 @@ void Playback::GlassPlay_MouseUp(std::int16_t, std::int16_t, float, float)
         = sendPlaybackCommand(m_replies, "open " + quotedPath(file) + " type waveaudio alias voice1");
     // A nested release finds the alias in use and measures the playback already open.
     if (opened != 0 && opened != tv::mci::MCIERR_DUPLICATE_ALIAS) {
-        m_label1.setCaption(QString());
-        m_label2.setCaption(QString());
+        m_lengthLabel.setCaption(QString());
+        m_sizeLabel.setCaption(QString());
         tv::forms::MsgBox(QStringLiteral("%1 cannot be played: %2").arg(file, unplayableReason(opened)),
             tv::forms::vbExclamation, messageTitle);
         return;
     }
     sendPlaybackCommand(m_replies, "set voice1 time format ms");
     const QString milliseconds = sendQuery("status voice1 length", lengthReplySize);
-    m_label1.setLeft(10);
-    m_label1.setCaption(lengthCaption(leadingNumber(milliseconds)));
+    m_lengthLabel.setLeft(10);
+    m_lengthLabel.setCaption(lengthCaption(leadingNumber(milliseconds)));
     sendPlaybackCommand(m_replies, "set voice1 time format bytes");
     const QString bytes = sendQuery("status voice1 length", lengthReplySize);
-    m_label2.setLeft(10);
-    m_label2.setCaption(sizeCaption(leadingNumber(bytes)));
+    m_sizeLabel.setLeft(10);
+    m_sizeLabel.setCaption(sizeCaption(leadingNumber(bytes)));
     sendPlaybackCommand(m_replies, "play voice1");
     waitWhilePlaying();
     sendPlaybackCommand(m_replies, "close voice1");
@@ -182,7 +183,7 @@ void Playback::Command3_Click()
 
 void Playback::Command4_Click()
 {
-    const QString panelFile = m_recordPanelFile ? m_recordPanelFile() : QString();
+    const QString panelFile = m_recordTarget ? m_recordTarget() : QString();
     if (m_sLastSaveFile.toUpper() != panelFile.toUpper() || m_playback.sPlayMode != QLatin1String("playing"))
         return;
     sendPlaybackCommand(m_replies, "stop voice1");

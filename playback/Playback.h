@@ -1,5 +1,5 @@
 // Playing the most recently saved recording through the alias voice1: its length and size go to
-// Label1 and Label2, then the handler waits, with the message loop running, until the mode query
+// the length and size labels, then the handler waits, with the message loop running, until the mode query
 // stops answering "playing"; a file that cannot be opened is told with the reason instead. Also
 // the mode query itself and the two hidden stop commands that
 // the record panel presses before it deletes the automatic-recording file.
@@ -25,10 +25,10 @@ namespace tonvale {
 class Playback {
 public:
     // sLastSaveFile is the last manually saved recording, iPlayState GlassPlay's press state;
-    // recordPanelFile gives the record panel's Text8.
+    // recordTarget gives the target of a scheduled recording, as the record panel shows it.
     Playback(PlaybackState& playback, MciReplies& replies, const QString& sLastSaveFile, std::int16_t& iPlayState,
-        AppModule& module, tv::forms::Label& Label1, tv::forms::Label& Label2,
-        std::function<QString()> recordPanelFile);
+        AppModule& module, tv::forms::Label& lengthLabel, tv::forms::Label& sizeLabel,
+        std::function<QString()> recordTarget);
     ~Playback();
 
     // Paints GlassPlay's normal picture; does nothing until the skin buttons exist.
@@ -58,9 +58,9 @@ private:
     const QString& m_sLastSaveFile;
     std::int16_t& m_iPlayState;
     AppModule& m_module;
-    tv::forms::Label& m_label1;
-    tv::forms::Label& m_label2;
-    std::function<QString()> m_recordPanelFile;
+    tv::forms::Label& m_lengthLabel;
+    tv::forms::Label& m_sizeLabel;
+    std::function<QString()> m_recordTarget;
     std::function<void()> m_paintGlassPlayNormal;
     // Wakes the playback wait when the sound service says a stream ended.
     std::unique_ptr<QSocketNotifier> m_streamEnd;

@@ -15,10 +15,10 @@ namespace {
 
 } // namespace
 
-HotKeys::HotKeys(AppModule& module, tv::forms::CommandButton& Command1, tv::forms::CommandButton& Command2)
+HotKeys::HotKeys(AppModule& module, tv::forms::CommandButton& startButton, tv::forms::CommandButton& stopButton)
     : m_module(module)
-    , m_command1(Command1)
-    , m_command2(Command2)
+    , m_startButton(startButton)
+    , m_stopButton(stopButton)
 {
     activeHotKeys = this;
 }
@@ -81,9 +81,9 @@ tv::sys::LRESULT HotKeys::SubclassProc(
 void HotKeys::HotkeyDispatch(std::uint8_t identifier)
 {
     if (identifier == recordId)
-        m_command1.setValue(true);
+        m_startButton.setValue(true);
     else if (identifier == stopId)
-        m_command2.setValue(true);
+        m_stopButton.setValue(true);
 }
 
 } // namespace tonvale

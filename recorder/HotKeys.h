@@ -1,5 +1,5 @@
-// The two global hot keys of the main window: Ctrl+Alt+R presses Command1 (start), Ctrl+Alt+S
-// presses Command2 (stop and save). Registration reports a taken combination once; the window
+// The two global hot keys of the main window: Ctrl+Alt+R presses the start button, Ctrl+Alt+S
+// the stop button (stop and save). Registration reports a taken combination once; the window
 // procedure installed on the main window turns WM_HOTKEY into the press and passes every other
 // message on. One main window at a time.
 #pragma once
@@ -19,7 +19,7 @@ namespace tonvale {
 
 class HotKeys {
 public:
-    HotKeys(AppModule& module, tv::forms::CommandButton& Command1, tv::forms::CommandButton& Command2);
+    HotKeys(AppModule& module, tv::forms::CommandButton& startButton, tv::forms::CommandButton& stopButton);
     ~HotKeys();
     HotKeys(const HotKeys&) = delete;
     HotKeys& operator=(const HotKeys&) = delete;
@@ -51,8 +51,8 @@ public:
 
 private:
     AppModule& m_module;
-    tv::forms::CommandButton& m_command1;
-    tv::forms::CommandButton& m_command2;
+    tv::forms::CommandButton& m_startButton;
+    tv::forms::CommandButton& m_stopButton;
 };
 
 } // namespace tonvale

@@ -39,14 +39,14 @@ namespace {
 } // namespace
 
 RecordingCycle::RecordingCycle(RecordingState& state, MciReplies& replies, const PlaybackState& playback,
-    std::int16_t& iCutState, AppModule& module, RecordingControls controls, std::function<QString()> recordPanelFile)
+    std::int16_t& iCutState, AppModule& module, RecordingControls controls, std::function<QString()> recordTarget)
     : m_state(state)
     , m_replies(replies)
     , m_playback(playback)
     , m_iCutState(iCutState)
     , m_module(module)
     , m_controls(controls)
-    , m_recordPanelFile(std::move(recordPanelFile))
+    , m_recordTarget(std::move(recordTarget))
 {
 }
 
@@ -58,7 +58,7 @@ void RecordingCycle::setGlassCutNormalPainter(std::function<void()> paint)
 void RecordingCycle::showRecordButton(const QString& resourceName)
 {
     if (auto picture = LoadResPicture(resourceName))
-        m_controls.PictureRecord.setPicture(*picture);
+        m_controls.recordBar.setPicture(*picture);
 }
 
 void RecordingCycle::PictureRecord_MouseDown(std::int16_t, std::int16_t, float, float)
@@ -67,8 +67,8 @@ void RecordingCycle::PictureRecord_MouseDown(std::int16_t, std::int16_t, float, 
         return;
     showRecordButton(QStringLiteral("recordbuttondown"));
     m_state.iRecordButtonState = Pressed;
-    m_controls.Label1.setCaption(QString());
-    m_controls.Label2.setCaption(QString());
+    m_controls.elapsedLabel.setCaption(QString());
+    m_controls.sizeLabel.setCaption(QString());
     sendPlaybackCommand(m_replies, "stop voice1");
     sendPlaybackCommand(m_replies, "close voice1");
 }
@@ -99,8 +99,8 @@ void RecordingCycle::Command1_Click()
     if (m_playback.sPlayMode == QLatin1String("playing")) {
         sendPlaybackCommand(m_replies, "stop voice1");
         sendPlaybackCommand(m_replies, "close voice1");
-        m_controls.Label1.setCaption(QString());
-        m_controls.Label2.setCaption(QString());
+        m_controls.elapsedLabel.setCaption(QString());
+        m_controls.sizeLabel.setCaption(QString());
         return;
     }
     if (m_state.iRecordState == RecordingState::Recording)
@@ -129,10 +129,10 @@ bool RecordingCycle::startSequence(bool fromRecordButton)
     }
     m_state.iRecordState = RecordingState::Recording;
     m_state.dtRecordStart = Now();
-    m_controls.Timer1.setEnabled(true);
-    if (m_controls.Label5.Caption() == QLatin1String(savedNote)) {
-        m_controls.Label5.setCaption(QString());
-        m_controls.Label6.setCaption(QString());
+    m_controls.elapsedTimer.setEnabled(true);
+    if (m_controls.scheduleLabel.Caption() == QLatin1String(savedNote)) {
+        m_controls.scheduleLabel.setCaption(QString());
+        m_controls.scheduleTimeLabel.setCaption(QString());
     }
     return true;
 }
@@ -189,7 +189,7 @@ void RecordingCycle::Timer1_Timer()
         return;
     }
     m_state.lElapsedSeconds = DateDiff(m_state.dtRecordStart, Now());
-    m_controls.Label1.setCaption(secondsText(m_state.lElapsedSeconds));
+    m_controls.elapsedLabel.setCaption(secondsText(m_state.lElapsedSeconds));
 }
 
 bool RecordingCycle::captureStoppedEarly()
@@ -264,10 +264,10 @@ void RecordingCycle::stopManual(bool fromGlassCut, bool knownEarly)
     if (fromGlassCut)
         m_iCutState = Released;
     m_state.iRecordState = RecordingState::Idle;
-    m_controls.Timer1.setEnabled(false);
+    m_controls.elapsedTimer.setEnabled(false);
     const std::optional<EarlyStop> early = stopCapture(knownEarly);
     if (early) {
-        m_controls.Label1.setCaption(secondsText(early->seconds));
+        m_controls.elapsedLabel.setCaption(secondsText(early->seconds));
         notifyEarlyStop(*early);
         message(SaveStep::EarlyStopMessage,
             earlyStopText(*early)
@@ -279,7 +279,7 @@ void RecordingCycle::stopManual(bool fromGlassCut, bool knownEarly)
 
 void RecordingCycle::saveThroughDialog(const std::optional<EarlyStop>& early)
 {
-    CommonDialog& dialog = m_controls.CommonDialog1;
+    CommonDialog& dialog = m_controls.saveDialog;
     for (;;) {
         dialog.setDialogTitle(QString::fromLatin1(saveDialogTitle));
         dialog.setFilter(QString::fromLatin1(saveFilter));
@@ -332,14 +332,14 @@ bool RecordingCycle::saveCapture(const QString& path, const QString& failureIntr
 
 void RecordingCycle::stopScheduled(bool fromGlassCut, bool knownEarly)
 {
-    m_controls.Label5.setCaption(QString());
-    m_controls.Label6.setCaption(QString());
+    m_controls.scheduleLabel.setCaption(QString());
+    m_controls.scheduleTimeLabel.setCaption(QString());
     if (m_paintGlassCutNormal)
         m_paintGlassCutNormal();
     showRecordButton(QStringLiteral("recordbuttonup"));
     if (fromGlassCut)
         m_iCutState = Released;
-    m_controls.Timer3.setEnabled(false);
+    m_controls.scheduleTimer.setEnabled(false);
     m_state.bAutoRecording = False;
     const std::optional<EarlyStop> early = stopCapture(knownEarly);
     if (early)
@@ -348,7 +348,7 @@ void RecordingCycle::stopScheduled(bool fromGlassCut, bool knownEarly)
         sendPlaybackCommand(m_replies, "stop voice1");
         sendPlaybackCommand(m_replies, "close voice1");
     }
-    m_module.gsAutoRecFile = m_recordPanelFile ? m_recordPanelFile() : QString();
+    m_module.gsAutoRecFile = m_recordTarget ? m_recordTarget() : QString();
     // Nobody may be there to answer a message, so the file is written before anything is said.
     const bool saved = saveCapture(m_module.gsAutoRecFile,
         QStringLiteral("The scheduled recording could not be saved as  %1").arg(m_module.gsAutoRecFile));

@@ -24,24 +24,25 @@ class Timer;
 
 namespace tonvale {
 
-// The main window's controls that the cycle shows its state on.
+// The main window's controls that the cycle shows its state on, by their roles (ShapedForm maps
+// its controls to them).
 struct RecordingControls {
-    tv::forms::PictureBox& PictureRecord;
-    tv::forms::Label& Label1;
-    tv::forms::Label& Label2;
-    tv::forms::Label& Label5;
-    tv::forms::Label& Label6;
-    tv::forms::Timer& Timer1;
-    tv::forms::Timer& Timer3;
-    tv::forms::CommonDialog& CommonDialog1;
+    tv::forms::PictureBox& recordBar;
+    tv::forms::Label& elapsedLabel;
+    tv::forms::Label& sizeLabel;
+    tv::forms::Label& scheduleLabel;
+    tv::forms::Label& scheduleTimeLabel;
+    tv::forms::Timer& elapsedTimer;
+    tv::forms::Timer& scheduleTimer;
+    tv::forms::CommonDialog& saveDialog;
 };
 
 class RecordingCycle {
 public:
-    // iCutState is GlassCut's press state; recordPanelFile gives the record panel's Text8, the
-    // target of a scheduled recording.
+    // iCutState is GlassCut's press state; recordTarget gives the target of a scheduled
+    // recording, as the record panel shows it.
     RecordingCycle(RecordingState& state, MciReplies& replies, const PlaybackState& playback, std::int16_t& iCutState,
-        AppModule& module, RecordingControls controls, std::function<QString()> recordPanelFile);
+        AppModule& module, RecordingControls controls, std::function<QString()> recordTarget);
 
     // Paints GlassCut's normal picture; does nothing until the skin buttons exist.
     void setGlassCutNormalPainter(std::function<void()> paint);
@@ -82,7 +83,7 @@ public:
     static constexpr const char* unquotableNameText
         = "\n\nA file name cannot contain a double quote or a line break. Please choose another name; the "
           "recording is kept until then.";
-    // Label5's caption while the window tells where the last unattended recording was saved; the
+    // The schedule label's caption while the window tells where the last unattended recording was saved; the
     // next recording started by hand replaces that note.
     static constexpr const char* savedNote = "Saved";
 
@@ -120,7 +121,7 @@ private:
     std::int16_t& m_iCutState;
     AppModule& m_module;
     RecordingControls m_controls;
-    std::function<QString()> m_recordPanelFile;
+    std::function<QString()> m_recordTarget;
     std::function<void()> m_paintGlassCutNormal;
     SaveStep m_saveStep { SaveStep::None };
     bool m_refusalShown { false };
