@@ -3,12 +3,8 @@
 // PulseAudio daemon with PULSE_SERVER). Prints both and their ratio (goal: at most 2). A run in
 // which either did not play the whole file is discarded with the reason, up to three times.
 // Usage: bench_playback_cpu [seconds, default 60]
-#include "playback/Playback.h"
-#include "recorder/RecordingState.h"
-#include "recorder/SkinButtonStates.h"
+#include "support/PlaybackRig.h"
 
-#include "forms/Form.h"
-#include "forms/Label.h"
 #include "forms/Runtime.h"
 #include "mci/Mci.h"
 
@@ -74,17 +70,7 @@ int main(int argc, char** argv)
     writeTone(file, seconds);
 
     tv::mci::useRealAudio();
-    tv::forms::Form host;
-    tv::forms::Label label1(&host), label2(&host);
-    tonvale::RecordingState state;
-    tonvale::MciReplies replies;
-    tonvale::PlaybackState mode;
-    tonvale::SkinButtonStates buttons;
-    tonvale::AppModule module;
-    tonvale::Playback playback(
-        mode, replies, state.sLastSaveFile, buttons.iPlayState, module, label1, label2, [] { return QString(); });
-    state.sLastSaveFile = file;
-    buttons.iPlayState = tonvale::Pressed;
+    tonvale::test::PlaybackRig rig;
 
     // A run counts only when both players played the whole file at real pace: a peer that failed
     // (no device, a refused format) takes almost no CPU and would make the ratio look good.
@@ -94,8 +80,7 @@ int main(int argc, char** argv)
         QElapsedTimer wall;
         wall.start();
         const double before = cpuSeconds(RUSAGE_SELF);
-        playback.GlassPlay_MouseUp(1, 0, 400, 400);
-        buttons.iPlayState = tonvale::Pressed;
+        rig.play(file);
         const double tonvaleCpu = cpuSeconds(RUSAGE_SELF) - before;
         const double tonvaleWall = double(wall.elapsed()) / 1000;
 
@@ -116,8 +101,8 @@ int main(int argc, char** argv)
                 aplay.exitCode(), aplayWall, least, why.isEmpty() ? "" : ": ", why.constData());
             continue;
         }
-        std::printf(
-            "file: %d s; labels: %s, %s\n", seconds, qPrintable(label1.Caption()), qPrintable(label2.Caption()));
+        std::printf("file: %d s; labels: %s, %s\n", seconds, qPrintable(rig.lengthLabel.Caption()),
+            qPrintable(rig.sizeLabel.Caption()));
         std::printf("tonvale play release: %.2f s wall, %.3f s CPU\n", tonvaleWall, tonvaleCpu);
         std::printf("aplay:                %.2f s wall, %.3f s CPU\n", aplayWall, aplayCpu);
         std::printf("CPU ratio tonvale / aplay: %.2f (goal <= 2)\n", tonvaleCpu / std::max(aplayCpu, 0.001));

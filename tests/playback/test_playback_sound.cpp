@@ -1,13 +1,8 @@
 // The play release through the real sound back end: a private ALSA configuration whose "default"
 // writes what is played into a raw file over a null PCM, so the file plays as fast as it is fed.
-#include "playback/Playback.h"
-#include "recorder/RecordingState.h"
-#include "recorder/SkinButtonStates.h"
-
+#include "support/PlaybackRig.h"
 #include "support/WavFiles.h"
 
-#include "forms/Form.h"
-#include "forms/Label.h"
 #include "mci/Mci.h"
 
 #include <QDir>
@@ -54,18 +49,8 @@ TEST(PlaybackSound, PlayedFileArrivesByteExactAtTheSinkWithItsLengthAndSize)
     const QString take = dir.filePath(QStringLiteral("my takes/take 1.wav"));
     ASSERT_TRUE(writeFile(take, tonvale::test::pcmWav(4000, 1, 16, samples)));
 
-    tv::forms::Form host;
-    host.setScaleMode(tv::forms::vbPixels);
-    tv::forms::Label Label1(&host), Label2(&host);
-    tonvale::RecordingState state;
-    tonvale::MciReplies replies;
-    tonvale::PlaybackState mode;
-    tonvale::SkinButtonStates buttons;
-    tonvale::AppModule module;
-    tonvale::Playback playback(
-        mode, replies, state.sLastSaveFile, buttons.iPlayState, module, Label1, Label2, [] { return QString(); });
-    state.sLastSaveFile = take;
-    buttons.iPlayState = tonvale::Pressed;
+    tonvale::test::PlaybackRig rig;
+    rig.host.setScaleMode(tv::forms::vbPixels);
 
     // The wait sleeps until an event; had the end of the playback not woken it, this would.
     bool woken = false;
@@ -76,12 +61,12 @@ TEST(PlaybackSound, PlayedFileArrivesByteExactAtTheSinkWithItsLengthAndSize)
         tv::mci::mciSendString("stop voice1", nullptr, 0);
     });
     guard.start(20000);
-    playback.GlassPlay_MouseUp(1, 0, 400, 400);
+    rig.play(take);
     EXPECT_FALSE(woken) << "the end of the playback did not wake the play wait";
 
-    EXPECT_EQ(Label1.Caption(), QStringLiteral("2.5 sec"));
-    EXPECT_EQ(Label2.Caption(), QStringLiteral("19.5 KB"));
-    EXPECT_EQ(mode.sPlayMode, QStringLiteral("stopped"));
+    EXPECT_EQ(rig.lengthLabel.Caption(), QStringLiteral("2.5 sec"));
+    EXPECT_EQ(rig.sizeLabel.Caption(), QStringLiteral("19.5 KB"));
+    EXPECT_EQ(rig.mode.sPlayMode, QStringLiteral("stopped"));
     char reply[128] = "x";
     EXPECT_NE(tv::mci::mciSendString("status voice1 mode", reply, sizeof reply), 0u) << "voice1 was left open";
     QFile sink(played);
