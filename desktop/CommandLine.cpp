@@ -52,7 +52,10 @@ namespace {
             const auto status = client.status();
             if (!status)
                 return fail(noAnswer.arg(status.error()));
-            print(stdout, QStringLiteral("%1 %2\n").arg(status->state).arg(status->elapsedSeconds));
+            QString line = QStringLiteral("%1 %2").arg(status->state).arg(status->elapsedSeconds);
+            if (!status->input.isEmpty())
+                line += QLatin1Char(' ') + status->input;
+            print(stdout, line + QLatin1Char('\n'));
             return 0;
         }
         case RemoteCommand::Reply::None:

@@ -73,9 +73,9 @@ tv::base::Result<RemoteStatus, QString> RemoteClient::status() const
     if (reply.type() == QDBusMessage::ErrorMessage)
         return std::unexpected(reply.errorMessage());
     const QList<QVariant> values = reply.arguments();
-    if (values.size() != 2)
-        return std::unexpected(QStringLiteral("the instance answered with %1 values instead of 2").arg(values.size()));
-    return RemoteStatus { values[0].toString(), values[1].toInt() };
+    if (values.size() != 3)
+        return std::unexpected(QStringLiteral("the instance answered with %1 values instead of 3").arg(values.size()));
+    return RemoteStatus { values[0].toString(), values[1].toInt(), values[2].toString() };
 }
 
 } // namespace tonvale

@@ -15,6 +15,8 @@ namespace tonvale {
 struct RemoteStatus {
     QString state;
     std::int32_t elapsedSeconds = 0;
+    // What the running recording's input shows, in words; empty when idle.
+    QString input;
 };
 
 class RemoteClient {

@@ -1,5 +1,7 @@
 #include "desktop/RemoteControl.h"
 
+#include "recorder/InputMonitor.h"
+
 #include "forms/Runtime.h"
 
 #include <QDBusConnectionInterface>
@@ -78,9 +80,17 @@ void RemoteControl::Toggle()
     });
 }
 
-QString RemoteControl::Status(int& elapsedSeconds)
+QString RemoteControl::inputText() const
+{
+    if (m_state.iRecordState != RecordingState::Recording || !m_state.bInputStalled)
+        return {};
+    return QString::fromLatin1(InputMonitor::stallText).toLower();
+}
+
+QString RemoteControl::Status(int& elapsedSeconds, QString& input)
 {
     elapsedSeconds = this->elapsedSeconds();
+    input = inputText();
     return stateText();
 }
 

@@ -1,8 +1,9 @@
 // The running instance's remote control on the session bus: service and interface
 // io.github.tonvale.Recorder at /io/github/tonvale/Recorder. Record and Stop press the same hidden
 // commands as the global hot keys; Toggle picks one by the recording state; Status tells the state
-// ("idle" or "recording") and the elapsed seconds. The name is taken before anything modal can show;
-// later instances queue for it and the next one takes it over when its owner ends.
+// ("idle" or "recording"), the elapsed seconds and what the input shows. The name is taken
+// before anything modal can show; later instances queue for it and the next one takes it over
+// when its owner ends.
 #pragma once
 
 #include "recorder/AppModule.h"
@@ -40,12 +41,15 @@ public:
     QString stateText() const;
     // Whole seconds since the running recording started; 0 when idle.
     std::int32_t elapsedSeconds() const;
+    // What the running recording's input shows ("no sound is arriving from the input"); empty
+    // when idle or when nothing is amiss.
+    QString inputText() const;
 
 public Q_SLOTS:
     Q_SCRIPTABLE void Record();
     Q_SCRIPTABLE void Stop();
     Q_SCRIPTABLE void Toggle();
-    Q_SCRIPTABLE QString Status(int& elapsedSeconds);
+    Q_SCRIPTABLE QString Status(int& elapsedSeconds, QString& input);
 
 private:
     // The press runs after the reply has gone: a stop opens the modal save dialog, and the caller

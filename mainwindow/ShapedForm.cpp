@@ -66,6 +66,7 @@ ShapedForm::ShapedForm()
     , recording(state.cycle, state.replies, state.playback, state.buttons.iCutState, module,
           RecordingControls { PictureRecord, Label1, Label2, Label5, Label6, Timer1, Timer3, CommonDialog1 },
           [this] { return recordPanelFile(); })
+    , inputMonitor(state.cycle, Label2)
     , hotKeys(module, Command1, Command2)
     , playback(state.playback, state.replies, state.cycle.sLastSaveFile, state.buttons.iPlayState, module, Label1,
           Label2, [this] { return recordPanelFile(); })
@@ -158,6 +159,7 @@ void ShapedForm::wireEvents()
     Command3.Click = [this] { playback.Command3_Click(); };
     Command4.Click = [this] { playback.Command4_Click(); };
     Timer1.Tick = [this] { recording.Timer1_Timer(); };
+    module.recordingStarted = [this] { inputMonitor.recordingStarted(); };
     Timer2.Tick = [this] { autoRecordTriggers.Timer2_Timer(); };
     Timer3.Tick = [this] { autoRecordTriggers.Timer3_Timer(); };
     MouseDown = [this](auto b, auto s, auto x, auto y) { Form_MouseDown(b, s, x, y); };

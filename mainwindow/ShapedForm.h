@@ -14,6 +14,7 @@
 #include "playback/Playback.h"
 #include "recorder/AppModule.h"
 #include "recorder/HotKeys.h"
+#include "recorder/InputMonitor.h"
 #include "recorder/RecordingCycle.h"
 #include "recorder/WorkProgress.h"
 #include "schedule/AutoRecordTriggers.h"
@@ -107,6 +108,7 @@ private:
 
 public:
     RecordingCycle recording;
+    InputMonitor inputMonitor;
     HotKeys hotKeys;
     Playback playback;
     Mp3Conversion mp3Conversion;

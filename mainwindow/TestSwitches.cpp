@@ -79,7 +79,8 @@ void TestSwitches::shown(ShapedForm& mainWindow)
     // of its own; a poll would add its own wake-ups to every benchmark of this program.
     m_stateWatch
         = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &mainWindow,
-            [this, &mainWindow, recordState = std::int16_t(0), label1 = QString(), label6 = QString()]() mutable {
+            [this, &mainWindow, recordState = std::int16_t(0), label1 = QString(), label2 = QString(),
+                label6 = QString()]() mutable {
                 if (mainWindow.state.cycle.iRecordState != recordState) {
                     recordState = mainWindow.state.cycle.iRecordState;
                     if (recordState == RecordingState::Recording)
@@ -89,6 +90,10 @@ void TestSwitches::shown(ShapedForm& mainWindow)
                 if (mainWindow.Label1.Caption() != label1) {
                     label1 = mainWindow.Label1.Caption();
                     report(QStringLiteral("Label1 %1").arg(label1));
+                }
+                if (mainWindow.Label2.Caption() != label2) {
+                    label2 = mainWindow.Label2.Caption();
+                    report(QStringLiteral("Label2 %1").arg(label2));
                 }
                 if (mainWindow.Label6.Caption() != label6) {
                     label6 = mainWindow.Label6.Caption();

@@ -54,6 +54,8 @@ struct AppModule {
     // (a finished unattended recording, an input that stopped early, a converted file). Empty
     // when no desktop notification service is in use; callers check before calling.
     std::function<void(const QString& summary, const QString& body)> notify;
+    // Told each time a recording (manual or scheduled) has started.
+    std::function<void()> recordingStarted;
 };
 
 } // namespace tonvale

@@ -130,6 +130,8 @@ bool RecordingCycle::startSequence(bool fromRecordButton)
     m_state.iRecordState = RecordingState::Recording;
     m_state.dtRecordStart = Now();
     m_controls.elapsedTimer.setEnabled(true);
+    if (m_module.recordingStarted)
+        m_module.recordingStarted();
     if (m_controls.scheduleLabel.Caption() == QLatin1String(savedNote)) {
         m_controls.scheduleLabel.setCaption(QString());
         m_controls.scheduleTimeLabel.setCaption(QString());

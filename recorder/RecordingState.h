@@ -1,7 +1,7 @@
 // The recording cycle's variables: whether a recording runs and whether the schedule started it,
 // the record button's press state, when the recording started and the seconds last shown, and the
-// last manually saved recording. The manual cycle and the schedule change them; playback, the
-// skin buttons and the desktop read them.
+// last manually saved recording, and whether the input has stalled. The manual cycle and the schedule change them;
+// playback, the skin buttons and the desktop read them.
 #pragma once
 
 #include "recorder/AppModule.h"
@@ -23,6 +23,8 @@ struct RecordingState {
     QDateTime dtRecordStart;
     std::int32_t lElapsedSeconds { 0 };
     QString sLastSaveFile;
+    // No sound has arrived from the running recording's input for a while.
+    bool bInputStalled { false };
 };
 
 } // namespace tonvale

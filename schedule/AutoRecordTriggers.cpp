@@ -65,6 +65,8 @@ void AutoRecordTriggers::Timer2_Timer()
     m_module.gdAutoRecStart = Now();
     m_host.setStopTimerEnabled(true);
     m_host.clearPlaybackFigures();
+    if (m_module.recordingStarted)
+        m_module.recordingStarted();
 }
 
 void AutoRecordTriggers::Timer3_Timer()

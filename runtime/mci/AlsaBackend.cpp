@@ -16,7 +16,7 @@ namespace {
     public:
         AlsaCapture(snd_pcm_t* pcm, const AudioFormat& format, FrameSink sink, StreamEnded ended)
             : StreamDevice(pcm, format, std::move(ended),
-                { milliseconds(2000), "no sound arrived from the input for 2 seconds",
+                { std::nullopt, {},
                     "the input overran " + std::to_string(recoveryLimit) + " times in a row without sound" })
             , m_sink(std::move(sink))
             , m_buffer(m_periodFrames * format.channels)

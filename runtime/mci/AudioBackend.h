@@ -8,6 +8,7 @@
 #include "MciError.h"
 #include "base/Result.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,9 @@ public:
     virtual Error failure() const = 0;
     // The failure in words (the device's own error text where it has one); empty while running.
     virtual std::string failureText() const { return {}; }
+    // How long the stream has moved no frames: about one block of the device while sound flows,
+    // more while its input stalls.
+    virtual std::chrono::milliseconds idleTime() const { return {}; }
 };
 
 class AudioBackend {

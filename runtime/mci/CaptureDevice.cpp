@@ -90,6 +90,13 @@ std::string CaptureDevice::failureText() const
     return m_file->lastErrorText();
 }
 
+std::uint64_t CaptureDevice::idleMilliseconds() const
+{
+    if (!m_stream || m_stream->state() != StreamState::Running)
+        return 0;
+    return static_cast<std::uint64_t>(m_stream->idleTime().count());
+}
+
 std::string CaptureDevice::mode()
 {
     collectFailure();

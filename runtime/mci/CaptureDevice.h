@@ -30,6 +30,7 @@ public:
     std::uint64_t bytesOf(std::uint64_t frames) const override { return frames * defaultFormat.bytesPerFrame(); }
     AudioFormat format() const override { return defaultFormat; }
     std::string failureText() const override;
+    std::uint64_t idleMilliseconds() const override;
     void close() override;
 
 private:

@@ -246,6 +246,8 @@ Error CommandService::status(Device& device, const std::vector<Word>& arguments,
         reply = device.failureText();
     else if (item.is("ready"))
         reply = device.mode() == "not ready" ? "false" : "true";
+    else if (item.is("idle"))
+        reply = std::to_string(device.idleMilliseconds());
     else if (item.is("channels"))
         reply = std::to_string(device.format().channels);
     else if (item.is("samplespersec"))

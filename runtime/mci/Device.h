@@ -33,6 +33,9 @@ public:
     // Why the device failed or the last save did not succeed, in words for the user ("No space
     // left on device"); empty while nothing went wrong. Replied by "status A error".
     virtual std::string failureText() const { return {}; }
+    // Milliseconds since the recording's input last delivered frames; 0 when not recording.
+    // Replied by "status A idle".
+    virtual std::uint64_t idleMilliseconds() const { return 0; }
     // "close": the device is closed on purpose. A recording removes its cache file then; one
     // that merely goes with the program keeps it for the next start.
     virtual void close() { }

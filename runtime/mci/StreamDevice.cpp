@@ -94,6 +94,7 @@ StreamDevice::StreamDevice(snd_pcm_t* pcm, const AudioFormat& format, StreamEnde
     , m_watchdog(std::move(watchdog))
     , m_ended(std::move(ended))
     , m_stopEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    , m_lastMoved(Clock::now().time_since_epoch().count())
 {
     snd_pcm_uframes_t buffer = 0;
     snd_pcm_uframes_t period = 0;
@@ -136,6 +137,12 @@ std::string StreamDevice::failureText() const
     return m_failureText;
 }
 
+std::chrono::milliseconds StreamDevice::idleTime() const
+{
+    const Clock::time_point last { Clock::duration(m_lastMoved.load(std::memory_order_relaxed)) };
+    return std::chrono::duration_cast<milliseconds>(std::max(Clock::now() - last, Clock::duration::zero()));
+}
+
 void StreamDevice::run()
 {
     auto lastMoved = Clock::now();
@@ -147,6 +154,7 @@ void StreamDevice::run()
             return;
         if (moved > 0) {
             lastMoved = Clock::now();
+            m_lastMoved.store(lastMoved.time_since_epoch().count(), std::memory_order_relaxed);
             recoveries = 0;
         } else if (isXrun(moved)) {
             if (++recoveries >= recoveryLimit)
@@ -166,10 +174,16 @@ void StreamDevice::run()
             return fail(deviceError(moved));
         else if (woken && pause(idlePause))
             return stopped();
-        const auto idle = Clock::now() - lastMoved;
-        if (idle >= m_watchdog.idleLimit)
-            return fail(m_watchdog.idleText);
-        const Wake wake = wait(m_watchdog.idleLimit - idle);
+        // Without a limit the PCM is still asked now and then, so that an error it only reports
+        // when read (a server gone) ends the stream even while nothing wakes it.
+        Clock::duration left = recheck;
+        if (m_watchdog.idleLimit) {
+            const auto idle = Clock::now() - lastMoved;
+            if (idle >= *m_watchdog.idleLimit)
+                return fail(m_watchdog.idleText);
+            left = *m_watchdog.idleLimit - idle;
+        }
+        const Wake wake = wait(left);
         if (wake == Wake::Stopped)
             return stopped();
         woken = wake == Wake::Ready;

@@ -1,8 +1,9 @@
 // One ALSA stream and the thread that moves its sound, held once for capture and playback. The
 // PCM is opened non-blocking; the thread sleeps in poll() on the PCM's descriptors and a stop
 // event, recovers over- and underruns with a pause between tries, and ends the stream as Failed
-// with the reason in words when the PCM fails for good or moves no frame for longer than its
-// direction allows. A derived stream supplies only its work per wake-up and what it keeps on stop.
+// with the reason in words when the PCM fails for good, its recoveries keep failing or, where its
+// direction sets a limit, it moves no frame for longer than that. A derived stream supplies only
+// its work per wake-up and what it keeps on stop.
 #pragma once
 
 #include "AudioBackend.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <thread>
@@ -27,9 +29,9 @@ public:
 
     // When a stream counts as lost, and the words its failure then gives.
     struct Watchdog {
-        // No frame moved for this long: a sound server that died can leave every transfer
-        // waiting, or every recovery succeeding, for ever.
-        std::chrono::milliseconds idleLimit;
+        // No frame moved for this long ends the stream; none for a capture, whose input may
+        // pause for any time (a server under load, a network source) and then go on.
+        std::optional<std::chrono::milliseconds> idleLimit;
         std::string idleText;
         // recoveryLimit over- or underruns in a row.
         std::string xrunText;
@@ -61,6 +63,7 @@ public:
     StreamState state() const override { return m_state.load(); }
     Error failure() const override;
     std::string failureText() const override;
+    std::chrono::milliseconds idleTime() const override;
 
 protected:
     // What transfer() returns once it has ended the stream itself.
@@ -68,6 +71,8 @@ protected:
     // What a pass that moved no frames waits before the next one, so that a device which wakes
     // poll() without having anything to move never makes the thread spin.
     static constexpr std::chrono::milliseconds idlePause { 10 };
+    // How often a stream without an idle limit asks its PCM while no frames move.
+    static constexpr std::chrono::milliseconds recheck { 1000 };
 
     StreamDevice(snd_pcm_t* pcm, const AudioFormat& format, StreamEnded ended, Watchdog watchdog);
 
@@ -107,6 +112,7 @@ private:
     int m_stopEvent;
     std::atomic<bool> m_stopping { false };
     std::atomic<StreamState> m_state { StreamState::Running };
+    std::atomic<Clock::rep> m_lastMoved;
     mutable std::mutex m_textMutex;
     std::string m_failureText;
     std::vector<pollfd> m_fds;

@@ -1,8 +1,10 @@
 // Recordings through real sound servers that die mid-recording: a PipeWire server killed (its
-// ALSA plug-in then reports overruns whose recovery always succeeds), its session manager killed
-// (reads then wait for ever) and a PulseAudio daemon killed (its plug-in reports an I/O error).
-// Each must end in a device failure with a reason, without the capture thread spinning, and keep
-// what was recorded before for saving.
+// ALSA plug-in then reports overruns whose recovery always succeeds) and a PulseAudio daemon
+// killed (its plug-in reports an I/O error). Each must end in a device failure with a reason,
+// without the capture thread spinning, and keep what was recorded before for saving. A server
+// that only stalls (stopped for 4 s, then continued) ends nothing, and neither does a PipeWire
+// session manager killed, which leaves reads waiting just as a stall does: the recording shows
+// the stall while it lasts and keeps every frame that arrives.
 #include "support/SoundServers.h"
 
 #include <dirent.h>
@@ -55,17 +57,20 @@ namespace {
         *out << loss.name;
     }
 
+    std::unique_ptr<SoundServer> makeServer(Server kind)
+    {
+        if (kind == Server::PipeWire)
+            return std::make_unique<PipeWireServer>();
+        return std::make_unique<PulseAudioServer>();
+    }
+
     class ServerLossTest : public testing::TestWithParam<LossCase> { };
 
     TEST_P(ServerLossTest, RecordingEndsAsAFailureAndWhatCameBeforeCanBeSaved)
     {
         const LossCase& loss = GetParam();
         TempFolder folder;
-        std::unique_ptr<SoundServer> server;
-        if (loss.server == Server::PipeWire)
-            server = std::make_unique<PipeWireServer>();
-        else
-            server = std::make_unique<PulseAudioServer>();
+        std::unique_ptr<SoundServer> server = makeServer(loss.server);
         if (std::string why = server->start(folder.path()); !why.empty())
             GTEST_SKIP() << why;
         ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
@@ -103,10 +108,87 @@ namespace {
         EXPECT_GE(wav.frames(), static_cast<sf_count_t>(kept * 44100 / 1000));
     }
 
+    std::uint64_t statusNumber(const std::string& item)
+    {
+        return std::stoull("0" + send("status capture " + item).reply);
+    }
+
+    struct StallCase {
+        const char* name;
+        Server server;
+        Victim victim;
+        // SIGSTOP, continued after the stall; or SIGKILL of the session manager, after which the
+        // server lives on and its ALSA plug-in reports nothing, exactly as in a stall.
+        int signal;
+        // Whether the server delivers sound again afterwards. A headless PipeWire 0.3 stopped for
+        // seconds does not, for arecord either.
+        bool resumes;
+    };
+
+    void PrintTo(const StallCase& stall, std::ostream* out)
+    {
+        *out << stall.name;
+    }
+
+    class ServerStallTest : public testing::TestWithParam<StallCase> { };
+
+    TEST_P(ServerStallTest, RecordingGoesOnThroughAStallAndKeepsWhatArrives)
+    {
+        const StallCase& stall = GetParam();
+        TempFolder folder;
+        std::unique_ptr<SoundServer> server = makeServer(stall.server);
+        if (std::string why = server->start(folder.path()); !why.empty())
+            GTEST_SKIP() << why;
+        ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+        server->useAsAlsaDefault(folder.path());
+        useRealAudio();
+
+        ASSERT_EQ(run("open new type waveaudio alias capture"), 0u);
+        ASSERT_EQ(run("record capture"), 0u);
+        ASSERT_TRUE(eventually([] { return statusNumber("length") >= 500; }));
+        EXPECT_LT(statusNumber("idle"), 1000u) << "frames flow";
+
+        const pid_t pid = stall.victim == Victim::Server ? server->serverPid() : server->sessionManagerPid();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, stall.signal), 0);
+        const bool stalledFourSeconds
+            = eventually([] { return statusNumber("idle") >= 4000; }, std::chrono::seconds(8));
+        const std::string modeInStall = send("status capture mode").reply;
+        const std::uint64_t beforeResume = statusNumber("length");
+        if (stall.signal == SIGSTOP) {
+            ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        }
+        ASSERT_TRUE(stalledFourSeconds) << "idle " << statusNumber("idle") << " ms, "
+                                        << send("status capture error").reply;
+        EXPECT_EQ(modeInStall, "recording");
+
+        if (stall.resumes) {
+            EXPECT_TRUE(
+                eventually([&] { return statusNumber("length") >= beforeResume + 1000; }, std::chrono::seconds(10)))
+                << "no frames after the stall: " << statusNumber("length") << " ms";
+            EXPECT_LT(statusNumber("idle"), 2500u);
+        }
+        EXPECT_EQ(send("status capture mode").reply, "recording");
+        EXPECT_EQ(send("status capture error").reply, "");
+        EXPECT_EQ(run("stop capture"), 0u);
+        const std::uint64_t kept = statusNumber("length");
+        EXPECT_GE(kept, beforeResume);
+        const fs::path target = folder / "stalled.wav";
+        ASSERT_EQ(run("save capture " + quotePath(target.string())), 0u);
+        EXPECT_EQ(run("close capture"), 0u);
+        // The length is in whole milliseconds, a little less than 45 frames each.
+        EXPECT_NEAR(double(readWav(target).frames()), double(kept) * 44.1, 45.0)
+            << "the file holds every frame before and after the stall";
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Servers, ServerStallTest,
+        testing::Values(StallCase { "PulseAudioDaemonStopped", Server::PulseAudio, Victim::Server, SIGSTOP, true },
+            StallCase { "PipeWireServerStopped", Server::PipeWire, Victim::Server, SIGSTOP, false },
+            StallCase { "PipeWireSessionManagerKilled", Server::PipeWire, Victim::SessionManager, SIGKILL, false }),
+        [](const testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
+
     INSTANTIATE_TEST_SUITE_P(Servers, ServerLossTest,
         testing::Values(LossCase { "PipeWireServerKilled", Server::PipeWire, Victim::Server, "overran" },
-            LossCase { "PipeWireSessionManagerKilled", Server::PipeWire, Victim::SessionManager,
-                "no sound arrived from the input for 2 seconds" },
             LossCase { "PulseAudioDaemonKilled", Server::PulseAudio, Victim::Server, "Input/output error" }),
         [](const testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
 

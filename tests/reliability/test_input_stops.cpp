@@ -1,6 +1,9 @@
 // The real program when its sound input stops in the middle of a recording: the sound server is
 // killed, the cache's disk fills, the file size limit is reached. Each time the user is told at
-// once why and after how long, and what was recorded until then is saved whole.
+// once why and after how long, and what was recorded until then is saved whole. A server that
+// only stalls ends nothing: the window and --status say so while it lasts, and the file keeps
+// what arrived before and after.
+#include "support/PrivateBus.h"
 #include "support/TestableProgram.h"
 #include "support/WavFiles.h"
 
@@ -47,9 +50,15 @@ namespace {
         ~OwnPulse() { kill(); }
         bool running() const { return m_running; }
         QString server() const { return QStringLiteral("unix:") + m_socket; }
+        void signal(int number) const
+        {
+            if (m_daemon.state() != QProcess::NotRunning)
+                ::kill(pid_t(m_daemon.processId()), number);
+        }
         void kill()
         {
             if (m_daemon.state() != QProcess::NotRunning) {
+                signal(SIGCONT);
                 ::kill(pid_t(m_daemon.processId()), SIGKILL);
                 m_daemon.waitForFinished();
             }
@@ -111,6 +120,22 @@ namespace {
         }
 
         QString inDir(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+        // The count has shown `seconds` or more (whole seconds of the clock: a tick that comes
+        // late can pass over one).
+        bool counted(int seconds) const
+        {
+            return eventually([&] { return shownSeconds() >= seconds; });
+        }
+        int shownSeconds() const
+        {
+            static const QRegularExpression count(QStringLiteral("^Label1 (\\d+) sec$"));
+            int most = -1;
+            for (const QString& line : program->lines())
+                if (const auto match = count.match(line); match.hasMatch())
+                    most = std::max(most, match.captured(1).toInt());
+            return most;
+        }
 
         void start(const QString& cache, const ProgramPlace& place = {})
         {
@@ -179,13 +204,7 @@ namespace {
         startRecording();
         QElapsedTimer recording;
         recording.start();
-        // The count is whole seconds of the clock: a tick that comes late can pass over one.
-        ASSERT_TRUE(eventually([&] {
-            static const QRegularExpression counted(QStringLiteral("^Label1 (\\d+) sec$"));
-            const QStringList lines = program->lines();
-            return std::any_of(lines.begin(), lines.end(),
-                [](const QString& line) { return counted.match(line).captured(1).toInt() >= 2; });
-        })) << program->lines().join(u'\n').toStdString();
+        ASSERT_TRUE(counted(2)) << program->lines().join(u'\n').toStdString();
         pulse->kill();
         const double killedAfter = double(recording.elapsed()) / 1000;
 
@@ -196,6 +215,48 @@ namespace {
             << "the count shows what was recorded";
         expectSavedWhole(stop);
         EXPECT_NEAR(double(readWavFacts(target).frames) / rate, killedAfter, 1.0);
+    }
+
+    TEST_F(InputStopTest, StalledServerIsShownAndTheRecordingGoesOn)
+    {
+        PrivateBus bus;
+        if (!bus.running())
+            GTEST_SKIP() << "dbus-daemon could not be started";
+        QProcessEnvironment environment
+            = soundProgramEnvironment(dir.path(), alsaConfig, inDir(QStringLiteral("cache")), target);
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        program = std::make_unique<TestableProgram>(environment);
+        const auto status = [&] { return runToEnd(programPath, { QStringLiteral("--status") }, environment).out; };
+        const QRegularExpression flowing(QStringLiteral("^recording \\d+\n$"));
+        const QRegularExpression stalled(QStringLiteral("^recording \\d+ no sound is arriving from the input\n$"));
+        const QString note = QStringLiteral("Label2 No sound is arriving from the input");
+        startRecording();
+        ASSERT_TRUE(counted(2)) << program->lines().join(u'\n').toStdString();
+        EXPECT_TRUE(flowing.match(status()).hasMatch());
+
+        pulse->signal(SIGSTOP);
+        const bool shown = program->waitFor(note, 10000);
+        QString during;
+        eventually([&] { return stalled.match(during = status()).hasMatch(); }, 5000);
+        pulse->signal(SIGCONT);
+        ASSERT_TRUE(shown) << program->lines().join(u'\n').toStdString();
+        EXPECT_TRUE(stalled.match(during).hasMatch()) << during.toStdString();
+
+        EXPECT_TRUE(program->waitFor(QStringLiteral("Label2 "), 10000)) << "the note goes once sound arrives again";
+        QString after;
+        EXPECT_TRUE(eventually([&] { return flowing.match(after = status()).hasMatch(); }, 10000))
+            << after.toStdString();
+        const int resumedAt = shownSeconds();
+        ASSERT_TRUE(counted(resumedAt + 2)) << "the recording goes on";
+        EXPECT_TRUE(program->running());
+        EXPECT_EQ(program->recordState(), 2);
+
+        program->key(QStringLiteral("ctrl+alt+s"));
+        ASSERT_TRUE(program->waitFor(QStringLiteral("message Tonvale|64|Recording saved as  ") + target))
+            << program->lines().join(u'\n').toStdString();
+        const WavFacts wav = readWavFacts(target);
+        ASSERT_TRUE(wav.valid);
+        EXPECT_GE(double(wav.frames) / rate, resumedAt - 4) << "what arrived before and after the stall is kept";
     }
 
     TEST_F(InputStopTest, CacheDiskFills)
