@@ -5,6 +5,7 @@
 
 #include "CacheFolder.h"
 #include "FileSave.h"
+#include "HeaderCompletion.h"
 #include "WavReader.h"
 
 #include <algorithm>
@@ -38,6 +39,13 @@ namespace {
         if (reason)
             *reason = text;
         return error;
+    }
+
+    // A WAV header whose data chunk starts where the file ends.
+    bool isBareHeader(int fd, const struct stat& status)
+    {
+        std::uint64_t start = 0;
+        return WavReader::dataChunkSize(fd, &start) == 0 && start == static_cast<std::uint64_t>(status.st_size);
     }
 
     // The cache file opened and locked (`how`), when it is a recording in the cache folder that
@@ -88,15 +96,24 @@ std::vector<LeftRecording> findLeftRecordings()
         const std::string name = entry->d_name;
         if (!isCacheFileName(name))
             continue;
-        const int fd = ::openat(::dirfd(listing), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        int fd = ::openat(::dirfd(listing), name.c_str(), O_RDWR | flags);
+        if (fd < 0)
+            fd = ::openat(::dirfd(listing), name.c_str(), O_RDONLY | flags);
         if (fd < 0)
             continue;
         struct stat status { };
         if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0
             && ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
             const fs::path path = folder->path / name;
+            if (auto reader = WavReader::open(path); reader && (*reader)->bitsPerSample() == 16
+                && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && completeHeader(fd, (*reader)->format().bytesPerFrame())) {
+                ::flock(fd, LOCK_SH | LOCK_NB);
+            }
             if (auto reader = WavReader::open(path); reader && (*reader)->frames() > 0)
                 found.push_back({ path, (*reader)->frames(), (*reader)->format(), modifiedTime(status) });
+            else if (reader && isBareHeader(fd, status) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                ::unlinkat(::dirfd(listing), name.c_str(), 0);
         }
         ::close(fd);
     }

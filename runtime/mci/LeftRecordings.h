@@ -25,7 +25,10 @@ struct LeftRecording {
     double seconds() const { return format.sampleRate ? double(frames) / format.sampleRate : 0.0; }
 };
 
-// Oldest first. Files that are locked by a live recorder, empty or unreadable are left out.
+// Oldest first. Files that are locked by a live recorder, empty or unreadable are left out. A
+// file whose recorder ended between two header updates gets a header that counts every frame it
+// holds; one that holds a header and nothing after it (its recorder ended before the first
+// frames) is removed.
 std::vector<LeftRecording> findLeftRecordings();
 // Puts the recording at `target` (the cache file is removed once the save is whole). On failure
 // the cache file stays and `reason`, when given, says why in words.

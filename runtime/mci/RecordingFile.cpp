@@ -18,7 +18,8 @@ namespace {
 
     namespace fs = std::filesystem;
 
-    constexpr std::uint64_t writeBackBytes = 4 << 20;
+    // The sound a power cut may lose.
+    constexpr std::uint64_t flushSeconds = 2;
 
     const FreshName cacheFileNames("recording-", ".wav");
 
@@ -133,14 +134,20 @@ bool RecordingFile::append(const std::int16_t* samples, std::size_t frames)
         return false;
     }
     m_frames += frames;
-    // Start the write-back of what has piled up, so the fsync of a save has little left to do
-    // and a save stays quick however long the recording ran.
-    m_unsyncedBytes += frames * m_format.bytesPerFrame();
-    if (m_unsyncedBytes >= writeBackBytes) {
-        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-        m_unsyncedBytes = 0;
-    }
+    // Counted in frames rather than by a clock: sound arrives at its own pace, and what a cut
+    // would lose is sound. It also keeps the save's final sync short however long the take ran.
+    m_unflushedFrames += frames;
+    if (m_unflushedFrames >= flushSeconds * m_format.sampleRate)
+        flush();
     return true;
+}
+
+void RecordingFile::flush()
+{
+    m_unflushedFrames = 0;
+    m_writer->updateHeader();
+    ::fdatasync(m_fd);
+    ++m_flushes;
 }
 
 Error RecordingFile::finish()
@@ -189,6 +196,7 @@ Error RecordingFile::reopen()
     m_fd = file->second;
     m_writer.emplace(std::move(*writer));
     m_frames = copied;
+    flush();
     return Error::None;
 }
 

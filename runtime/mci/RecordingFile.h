@@ -3,7 +3,9 @@
 // so that a file no live process holds is known to be left over. Saving finalises it and puts it
 // in place (FileSave); the recording itself stays, so a failed save can be tried again elsewhere.
 // The cache file is removed only by discard(): the user threw the recording away or it was saved
-// and closed. When the object merely goes (the program ends without closing it) the file is kept
+// and closed. While it grows, its header is rewritten and its data synced to the disk after every
+// two seconds of sound, on the capture's I/O thread, so that a power cut loses at most the last
+// two seconds. When the object merely goes (the program ends without closing it) the file is kept
 // as a readable WAV, its header current and its data synced.
 #pragma once
 
@@ -41,6 +43,8 @@ public:
     void discard();
 
     std::uint64_t frames() const { return m_frames.load(); }
+    // How many times the growing file was synced to the disk.
+    std::uint64_t flushes() const { return m_flushes.load(); }
     const AudioFormat& format() const { return m_format; }
     const std::filesystem::path& path() const { return m_path; }
     // The last write or save failure in words ("No space left on device"), empty when there was none.
@@ -49,6 +53,7 @@ public:
 private:
     RecordingFile(std::filesystem::path path, int fd, WavWriter writer, const AudioFormat& format);
     Error finish();
+    void flush();
     void setErrorText(std::string text);
 
     std::filesystem::path m_path;
@@ -56,7 +61,8 @@ private:
     std::optional<WavWriter> m_writer;
     AudioFormat m_format;
     std::atomic<std::uint64_t> m_frames { 0 };
-    std::uint64_t m_unsyncedBytes = 0;
+    std::uint64_t m_unflushedFrames = 0;
+    std::atomic<std::uint64_t> m_flushes { 0 };
     mutable std::mutex m_errorMutex;
     std::string m_lastErrorText;
 };

@@ -63,7 +63,7 @@ namespace {
 
 } // namespace
 
-std::int64_t WavReader::dataChunkSize(int fd)
+std::int64_t WavReader::dataChunkSize(int fd, std::uint64_t* start)
 {
     struct stat info { };
     if (::fstat(fd, &info) != 0)
@@ -94,6 +94,8 @@ std::int64_t WavReader::dataChunkSize(int fd)
             if (rf64 && size == 0xFFFFFFFFu)
                 size = ds64DataSize;
             std::uint64_t present = fileSize - body;
+            if (start)
+                *start = body;
             return static_cast<std::int64_t>(size < present ? size : present);
         }
         offset = body + size + (size & 1);

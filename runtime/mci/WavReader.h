@@ -36,8 +36,9 @@ public:
     bool seek(std::uint64_t frame);
 
     // Size of the "data" chunk of a RIFF, RIFX or RF64 WAVE image, clamped to the bytes present;
-    // -1 when there is none. Reads only the chunk headers.
-    static std::int64_t dataChunkSize(int fd);
+    // -1 when there is none. Reads only the chunk headers; `start`, when given, receives where
+    // the chunk's data begins.
+    static std::int64_t dataChunkSize(int fd, std::uint64_t* start = nullptr);
 
 private:
     WavReader(SNDFILE* file, const AudioFormat& format, std::uint64_t frames);

@@ -33,10 +33,11 @@ base::Result<WavWriter, Error> WavWriter::fromDescriptor(int fd, const AudioForm
     SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
     if (!file)
         return std::unexpected(Error::FileWrite);
-    // Both have to be set before the first frame is written.
+    // Set before the first frame is written. The header is not rewritten after each write: that
+    // costs a seek and a write every time, and the owner updates it when it syncs the file.
     if (sf_command(file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE) != SF_TRUE)
         return failed(file);
-    sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_FALSE);
     return WavWriter(file, format);
 }
 
@@ -75,6 +76,14 @@ bool WavWriter::write(const std::int16_t* samples, std::size_t frames)
         return false;
     auto count = static_cast<sf_count_t>(frames);
     return sf_writef_short(m_file, samples, count) == count;
+}
+
+bool WavWriter::updateHeader()
+{
+    if (!m_file)
+        return false;
+    sf_command(m_file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    return sf_error(m_file) == SF_ERR_NO_ERROR;
 }
 
 bool WavWriter::close()

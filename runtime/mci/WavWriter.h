@@ -1,7 +1,7 @@
 // A WAV file being written, 16-bit PCM. It is RF64 while it grows, so it stays valid past
 // 4 GiB, and comes out as a RIFF WAVE when it stays smaller (the save then gives it the plain
-// header); its header is rewritten after every write, so the file on disk is readable at any
-// moment, also after a crash.
+// header). Its header is rewritten only when asked (updateHeader) and at the close: between two
+// updates the file is still a readable WAV, whose header counts the frames up to the last update.
 #pragma once
 
 #include "AudioBackend.h"
@@ -24,6 +24,8 @@ public:
     ~WavWriter();
 
     bool write(const std::int16_t* samples, std::size_t frames);
+    // Rewrites the header for every frame written so far; false when that failed.
+    bool updateHeader();
     // Writes the final header and closes the file; false when that failed.
     bool close();
     bool isOpen() const { return m_file != nullptr; }

@@ -1,7 +1,7 @@
 // Recordings left in the cache folder: a live recording, held by this process or by another, is
 // never listed, saved or discarded; one whose recorder went (destroyed without a close, killed, or
-// ended by exit()) is listed with all its frames, oldest first, and saves whole or stays when the
-// save fails.
+// ended by exit()) is listed with all its frames, also those after its last header update, oldest
+// first, and saves whole or stays when the save fails; one killed before its first frame is removed.
 #include "mci/CacheFolder.h"
 #include "mci/LeftRecordings.h"
 #include "mci/RecordingFile.h"
@@ -85,10 +85,11 @@ namespace {
             std::exit(0);
         }
         if (child == 0) {
+            // Three seconds: the last of them come after the header's last update.
             auto file = RecordingFile::create(format);
-            const auto samples = sine(440, 44100, 2, 30000);
+            const auto samples = sine(440, 44100, 2, 132300);
             for (std::size_t i = 0; i < 30 && file; ++i)
-                (*file)->append(samples.data() + i * 2000, 1000);
+                (*file)->append(samples.data() + i * 2 * 4410, 4410);
             (void)!::write(ready[1], "r", 1);
             char go;
             (void)!::read(done[0], &go, 1);
@@ -124,11 +125,11 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(Ends, RecorderEndTest,
-        testing::Values(EndCase { "destroyed", End::Destroyed, 30000 }, EndCase { "killed", End::Killed, 30000 },
+        testing::Values(EndCase { "destroyed", End::Destroyed, 132300 }, EndCase { "killed", End::Killed, 132300 },
             EndCase { "exited", End::Exited, 44100 }),
         [](const auto& info) { return std::string(info.param.name); });
 
-    TEST_F(LeftRecordingsTest, OldestFirstWithoutEmptyOrUnreadableFiles)
+    TEST_F(LeftRecordingsTest, OldestFirstWithoutEmptyOrUnreadableFilesAndBareHeadersRemoved)
     {
         const fs::path newer = leftOf(2000, 10);
         const fs::path older = leftOf(1000, 3600);
@@ -145,7 +146,9 @@ namespace {
         EXPECT_EQ(found[0].frames, 1000u);
         EXPECT_EQ(found[1].frames, 2000u);
         EXPECT_LT(found[0].modified, found[1].modified);
-        EXPECT_TRUE(fs::exists(headerOnly)) << "listing removes nothing";
+        EXPECT_FALSE(fs::exists(headerOnly)) << "a file with nothing after its header is removed";
+        EXPECT_TRUE(fs::exists(cache() / "recording-empty0.wav")) << "an empty file may be one still being made";
+        EXPECT_TRUE(fs::exists(cache() / "recording-junk00.wav")) << "what is not a recording is left alone";
     }
 
     TEST_F(LeftRecordingsTest, FailedSaveKeepsTheFileAndSaysWhy)

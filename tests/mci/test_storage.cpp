@@ -1,6 +1,6 @@
-// WAV storage: the cache folder and its refusals, the growing recording file stays readable and
-// locked, saves land whole on the same and on another file system whatever the name's length,
-// failures say why in words, and the data chunk size is read from the chunk headers.
+// WAV storage: the cache folder and its refusals, the growing recording file stays readable,
+// synced every two seconds of sound and locked, saves land whole on the same and on another file system whatever the
+// name's length, failures say why in words, and the data chunk size is read from the chunk headers.
 #include "mci/CacheFolder.h"
 #include "mci/RecordingFile.h"
 #include "mci/SaveInterruption.h"
@@ -23,18 +23,34 @@ namespace {
 
     using StorageTest = PrivateCacheTest;
 
-    TEST_F(StorageTest, GrowingFileIsReadableAtAnyMoment)
+    // The header counts what was written up to the last sync, which comes after every two
+    // seconds of sound; between syncs the file still reads as a WAV.
+    TEST_F(StorageTest, GrowingFileIsReadableAtAnyMomentAndSyncedEveryTwoSecondsOfSound)
     {
         auto file = RecordingFile::create({ 44100, 2 });
         ASSERT_TRUE(file.has_value());
-        EXPECT_EQ((*file)->path().parent_path(), folder / "cache" / "tonvale");
-        auto samples = sine(440, 44100, 2, 15000);
-        ASSERT_TRUE((*file)->append(samples.data(), 10000));
-        EXPECT_EQ(readWav((*file)->path()).frames(), 10000);
-        ASSERT_TRUE((*file)->append(samples.data() + 20000, 5000));
-        WavContents wav = readWav((*file)->path());
-        EXPECT_EQ(wav.frames(), 15000);
-        EXPECT_GT(toneShare(wav, 440), 0.9);
+        const fs::path path = (*file)->path();
+        EXPECT_EQ(path.parent_path(), folder / "cache" / "tonvale");
+        EXPECT_EQ(readWav(path).frames(), 0);
+        const auto samples = sine(440, 44100, 2, 22050);
+        std::uint64_t written = 0;
+        std::uint64_t synced = 0;
+        for (int block = 0; block < 10; ++block) {
+            ASSERT_TRUE((*file)->append(samples.data(), 22050));
+            written += 22050;
+            if (written - synced >= 2 * 44100)
+                synced = written;
+            // Before the first sync the header counts no data, which a reader takes to the end.
+            const auto read = static_cast<std::uint64_t>(readWav(path).frames());
+            EXPECT_GE(read, synced) << "after " << written << " frames";
+            EXPECT_LE(read, written);
+            if (synced == written) {
+                EXPECT_EQ(read, written);
+            }
+            EXPECT_EQ((*file)->flushes(), synced / (2 * 44100));
+        }
+        EXPECT_EQ(synced, 4u * 44100);
+        EXPECT_GT(toneShare(readWav(path), 440), 0.9);
     }
 
     TEST_F(StorageTest, SaveOnTheSameFileSystemLinksAndTheCacheFileGoesWithTheRecording)
