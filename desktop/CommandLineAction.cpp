@@ -20,7 +20,9 @@ namespace {
             WithoutInstance::Fail, Reply::None },
         RemoteCommand { "toggle", "Stop when recording, else start, as --stop and --record do.", "Toggle",
             WithoutInstance::StartRecording, Reply::None },
-        RemoteCommand { "status", "Print the running Tonvale's state (idle or recording) and the elapsed seconds.",
+        RemoteCommand { "status",
+            "Print the running Tonvale's state (idle or recording), the elapsed seconds and, while recording, the "
+            "input's peak level in dBFS and whether it clips or has stalled.",
             "Status", WithoutInstance::Fail, Reply::Status },
     };
 

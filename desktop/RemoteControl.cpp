@@ -82,9 +82,14 @@ void RemoteControl::Toggle()
 
 QString RemoteControl::inputText() const
 {
-    if (m_state.iRecordState != RecordingState::Recording || !m_state.bInputStalled)
+    if (m_state.iRecordState != RecordingState::Recording)
         return {};
-    return QString::fromLatin1(InputMonitor::stallText).toLower();
+    QString text = InputMonitor::levelText(m_state.dInputPeakDbfs);
+    if (m_state.bInputClipping)
+        text += QStringLiteral(", clipping");
+    if (m_state.bInputStalled)
+        text += QStringLiteral(", ") + QString::fromLatin1(InputMonitor::stallText).toLower();
+    return text;
 }
 
 QString RemoteControl::Status(int& elapsedSeconds, QString& input)

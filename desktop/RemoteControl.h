@@ -41,8 +41,9 @@ public:
     QString stateText() const;
     // Whole seconds since the running recording started; 0 when idle.
     std::int32_t elapsedSeconds() const;
-    // What the running recording's input shows ("no sound is arriving from the input"); empty
-    // when idle or when nothing is amiss.
+    // What the running recording's input shows: its peak level, then whether it clips and
+    // whether sound has stopped arriving ("-12.3 dBFS, no sound is arriving from the input");
+    // empty when idle.
     QString inputText() const;
 
 public Q_SLOTS:

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace tonvale {
 
@@ -51,6 +52,7 @@ ShapedForm::ShapedForm()
     , Label4(this)
     , Label5(this)
     , Label6(this)
+    , levelMeter(this)
     , Command1(this)
     , Command2(this)
     , Command3(this)
@@ -160,6 +162,9 @@ void ShapedForm::wireEvents()
     Command4.Click = [this] { playback.Command4_Click(); };
     Timer1.Tick = [this] { recording.Timer1_Timer(); };
     module.recordingStarted = [this] { inputMonitor.recordingStarted(); };
+    inputMonitor.setLevelView(
+        { [this] { return isVisible() && !isMinimized() && windowHandle() && windowHandle()->isExposed(); },
+            [this](double dbfs, bool clipping) { levelMeter.showLevel(dbfs, clipping); } });
     Timer2.Tick = [this] { autoRecordTriggers.Timer2_Timer(); };
     Timer3.Tick = [this] { autoRecordTriggers.Timer3_Timer(); };
     MouseDown = [this](auto b, auto s, auto x, auto y) { Form_MouseDown(b, s, x, y); };

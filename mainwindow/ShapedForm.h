@@ -7,6 +7,7 @@
 
 #include "mainwindow/Form1.h"
 #include "mainwindow/GlassPaneButton.h"
+#include "mainwindow/LevelMeter.h"
 #include "mainwindow/MainWindowState.h"
 #include "mainwindow/SkinButtons.h"
 #include "mainwindow/SkinKeyboard.h"
@@ -77,6 +78,7 @@ public:
     tv::forms::Label Label4;
     tv::forms::Label Label5;
     tv::forms::Label Label6;
+    LevelMeter levelMeter;
     tv::forms::CommandButton Command1;
     tv::forms::CommandButton Command2;
     tv::forms::CommandButton Command3;

@@ -1,12 +1,17 @@
-// What the main window shows of a running recording's input: a note on the window while no sound
-// arrives from it. It asks the sound service once a second while a recording (manual or
-// scheduled) runs and keeps what it found in RecordingState, where the desktop reads it too.
+// What the window shows of a running recording's input: the peak level of its loudest channel,
+// falling back smoothly, with a clipping mark that holds for a moment, and a note while no sound
+// arrives from it. It asks the sound service twenty times a second while the level can be seen
+// and once a second otherwise (the window minimized or hidden), for as long as a recording
+// (manual or scheduled) runs, and keeps what it found in RecordingState, where the desktop
+// reads it too.
 #pragma once
 
 #include "recorder/RecordingState.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 
 namespace tv::forms {
 class Label;
@@ -14,10 +19,18 @@ class Label;
 
 namespace tonvale {
 
+struct LevelView {
+    // Whether the level can be seen now.
+    std::function<bool()> visible;
+    // Shows the level in dBFS (-infinity for silence) and whether the clipping mark is on.
+    std::function<void(double dbfs, bool clipping)> show;
+};
+
 class InputMonitor {
 public:
     InputMonitor(RecordingState& state, tv::forms::Label& note);
 
+    void setLevelView(LevelView view);
     // Starts watching; it stops by itself once the recording is over.
     void recordingStarted();
 
@@ -25,14 +38,30 @@ public:
     // PulseAudio source at its default latency) must not look stalled between its blocks.
     static constexpr std::uint64_t stallAfterMs = 2500;
     static constexpr const char* stallText = "No sound is arriving from the input";
+    static constexpr int visibleIntervalMs = 50;
+    static constexpr int hiddenIntervalMs = 1000;
+    // How fast the shown peak falls back, and how long the clipping mark holds.
+    static constexpr double fallDbPerSecond = 20;
+    static constexpr std::int64_t clipHoldMs = 1500;
+    // Below this the level counts as silence.
+    static constexpr double silenceDb = -96;
+
+    // "-12.3 dBFS" or "-inf dBFS".
+    static QString levelText(double dbfs);
 
 private:
     void look();
+    void measure();
     void showStall(bool stalled);
+    void showLevel();
 
     RecordingState& m_state;
     tv::forms::Label& m_note;
+    LevelView m_view;
     QTimer m_timer;
+    QElapsedTimer m_clock;
+    std::int64_t m_lastLook = 0;
+    std::int64_t m_clipUntil = -1;
 };
 
 } // namespace tonvale

@@ -1,6 +1,6 @@
 // The recording cycle's variables: whether a recording runs and whether the schedule started it,
 // the record button's press state, when the recording started and the seconds last shown, and the
-// last manually saved recording, and whether the input has stalled. The manual cycle and the schedule change them;
+// last manually saved recording, and what the input shows. The manual cycle and the schedule change them;
 // playback, the skin buttons and the desktop read them.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <limits>
 
 namespace tonvale {
 
@@ -25,6 +26,10 @@ struct RecordingState {
     QString sLastSaveFile;
     // No sound has arrived from the running recording's input for a while.
     bool bInputStalled { false };
+    // The input's peak level as the window shows it, in dBFS (-infinity for silence), and
+    // whether its clipping mark is on.
+    double dInputPeakDbfs { -std::numeric_limits<double>::infinity() };
+    bool bInputClipping { false };
 };
 
 } // namespace tonvale

@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """The real program against the command-line tools, driven as a user drives it.
 
-On a private Xvfb and a private PulseAudio daemon (null source and sink), the test build of the
+On a private Xvfb with openbox and a private PulseAudio daemon (null source and sink), the test build of the
 program (bin/tonvale-testable, which answers its save dialog with a given path and logs its state)
-records with Ctrl+Alt+R / Ctrl+Alt+S and plays with its Play button, interleaved with arecord and
-aplay on the same PCM. CPU is the sum over all threads of the program, read in nanoseconds from
-/proc/PID/task/TID/schedstat (threads that end are kept at their last reading); the peers' CPU
+records with Ctrl+Alt+R / Ctrl+Alt+S, once with its window shown (the level meter drawing) and
+once minimized, and plays with its Play button, interleaved with arecord and aplay on the same PCM.
+The program's CPU is the sum over all its threads, read in nanoseconds from
+/proc/PID/task/TID/schedstat every few milliseconds while it works, so that threads which start
+and end in between (the capture's, the sound library's) are counted up to their last reading; the
+process's own totals in /proc/PID/stat (utime + stime, which keep what ended threads used) are
+printed beside it as a check. Wake-ups are context switches, read the same way. The peers' CPU
 and context switches come from wait4. A run whose program or peer failed is reported and left
 out. Keys go through xdotool with --delay 0.
 
-Usage: compare_program.py BUILD_DIR [SECONDS] [--plays N]
+Usage: compare_program.py BUILD_DIR [SECONDS] [--plays N] [--record-only]
 Prints one line per figure; lines with "ratio" are comparisons (goal <= 1.0).
 """
 import argparse
@@ -71,6 +75,18 @@ class Services:
         if not display:
             fail("Xvfb did not start")
         self.display = ":" + display
+        # A window manager, so that the window can be minimized as a user does it.
+        x_env = dict(os.environ, DISPLAY=self.display)
+        self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=x_env,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        for _ in range(200):
+            check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=x_env,
+                                   capture_output=True, text=True).stdout
+            if "window id" in check:
+                break
+            time.sleep(0.02)
+        else:
+            fail("openbox did not start")
 
         pulse = os.path.join(self.work, "pulse")
         os.makedirs(pulse)
@@ -131,6 +147,43 @@ def thread_cpu_ns(pid, seen):
     return sum(seen.values())
 
 
+def process_cpu_s(pid):
+    """The process's own user + system time, ended threads included, in seconds."""
+    with open(f"/proc/{pid}/stat") as source:
+        fields = source.read().rsplit(")", 1)[1].split()
+    # utime and stime are the 14th and 15th fields; the 3rd is the first after the name.
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+class Meter:
+    """The program's CPU and context switches over a stretch of time, every thread counted."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.cpu, self.switches = {}, {}
+        self.cpu_start = thread_cpu_ns(pid, self.cpu)
+        self.switches_start = context_switches(pid, self.switches)
+        self.stat_start = process_cpu_s(pid)
+        self.begun = time.monotonic()
+
+    def sample(self):
+        thread_cpu_ns(self.pid, self.cpu)
+        context_switches(self.pid, self.switches)
+
+    def wait(self, seconds, step=0.005):
+        """Samples while `seconds` pass."""
+        until = time.monotonic() + seconds
+        while time.monotonic() < until:
+            self.sample()
+            time.sleep(min(step, max(0.0, until - time.monotonic())))
+
+    def end(self):
+        """(CPU seconds, the same from /proc/PID/stat, context switches, wall seconds)."""
+        self.sample()
+        return ((sum(self.cpu.values()) - self.cpu_start) / 1e9, process_cpu_s(self.pid) - self.stat_start,
+                sum(self.switches.values()) - self.switches_start, time.monotonic() - self.begun)
+
+
 def context_switches(pid, seen):
     for status in glob.glob(f"/proc/{pid}/task/*/status"):
         try:
@@ -184,9 +237,11 @@ class Program:
         except FileNotFoundError:
             return ""
 
-    def wait_for(self, test, limit=20.0):
+    def wait_for(self, test, limit=20.0, meter=None):
         until = time.monotonic() + limit
         while not test():
+            if meter:
+                meter.sample()
             if self.process.poll() is not None:
                 fail(f"the program ended with status {self.process.returncode}; its log:\n{self.log()}")
             if time.monotonic() > until:
@@ -199,6 +254,16 @@ class Program:
     def click(self, at):
         x, y = self.origin[0] + at[0], self.origin[1] + at[1]
         subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "--delay", "0", "1"], env=self.env, check=True)
+
+    def window(self):
+        return next(line.split()[1] for line in self.log().splitlines() if line.startswith("window"))
+
+    def minimize(self, minimized):
+        if minimized:
+            subprocess.run(["xdotool", "windowminimize", "--sync", self.window()], env=self.env, check=True)
+        else:
+            subprocess.run(["xdotool", "windowmap", "--sync", self.window()], env=self.env, check=True)
+            subprocess.run(["xdotool", "windowactivate", "--sync", self.window()], env=self.env)
 
     def recordings(self):
         return set(glob.glob(os.path.join(self.cache, "tonvale", "*.wav")))
@@ -250,8 +315,9 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--plays", type=int, default=20, help="plays in a row for the worst-case check")
     parser.add_argument("--play-seconds", type=float, default=3)
+    parser.add_argument("--record-only", action="store_true", help="only the recordings and arecord")
     args = parser.parse_args()
-    for tool in ("Xvfb", "pulseaudio", "parec", "xdotool", "arecord", "aplay"):
+    for tool in ("Xvfb", "openbox", "xprop", "pulseaudio", "parec", "xdotool", "arecord", "aplay"):
         if not shutil.which(tool):
             fail(f"{tool} is not installed")
 
@@ -267,38 +333,61 @@ def main():
         program = Program(os.path.abspath(args.build), services, work)
         time.sleep(0.5)
 
-        record_ratio, ours_rec, theirs_rec, hotkey, to_dialog = [], [], [], [], []
+        shown = {"ratio": [], "cpu": [], "stat": [], "wakeups": []}
+        minimized = {"ratio": [], "cpu": [], "stat": [], "wakeups": []}
+        theirs_rec, their_rec_wakeups, hotkey, to_dialog = [], [], [], []
         play_ratio, ours_play, theirs_play, our_wakeups, their_wakeups = [], [], [], [], []
         long_file = os.path.join(work, "long.wav")
         write_wav(long_file, args.seconds)
         for run in range(args.runs):
-            # Recording: Ctrl+Alt+R, SECONDS, Ctrl+Alt+S; the save dialog answers itself.
-            before = program.recordings()
-            seen = {}
-            start_cpu = thread_cpu_ns(program.process.pid, seen)
-            program.key("ctrl+alt+r")
-            pressed = time.monotonic()
-            program.wait_for(lambda: program.recordings() - before)
-            (path,) = program.recordings() - before
-            program.wait_for(lambda: settled_frames(path) > 0)
-            grown = time.monotonic()
-            hotkey.append((grown - pressed - settled_frames(path) / RATE) * 1000)
-            time.sleep(max(0.0, args.seconds - (time.monotonic() - pressed)))
-            dialogs = program.log().count("dialog")
-            program.key("ctrl+alt+s")
-            stopped = time.monotonic()
-            program.wait_for(lambda: program.log().count("dialog") > dialogs)
-            to_dialog.append((time.monotonic() - stopped) * 1000)
-            program.wait_for(lambda: os.path.exists(program.saved) and not (program.recordings() - before))
-            ours = (thread_cpu_ns(program.process.pid, seen) - start_cpu) / 1e9
-            cpu, _, wall, ok = run_peer(["arecord", "-q", "-D", "default", "-f", "S16_LE", "-r", "44100", "-c", "2",
-                                         "-d", str(int(args.seconds)), os.path.join(work, "arecord.wav")], env)
+            # Recording: Ctrl+Alt+R, SECONDS, Ctrl+Alt+S; the save dialog answers itself. Once with
+            # the window shown, once minimized, then arecord for as long.
+            takes = []
+            for hidden in (False, True):
+                program.minimize(hidden)
+                time.sleep(0.5)
+                before = program.recordings()
+                meter = Meter(program.process.pid)
+                program.key("ctrl+alt+r")
+                pressed = time.monotonic()
+                program.wait_for(lambda: program.recordings() - before, meter=meter)
+                (path,) = program.recordings() - before
+                program.wait_for(lambda: settled_frames(path) > 0, meter=meter)
+                grown = time.monotonic()
+                if not hidden:
+                    hotkey.append((grown - pressed - settled_frames(path) / RATE) * 1000)
+                # Wake-ups while it records steadily, past the start and before the stop.
+                steady = Meter(program.process.pid)
+                meter.wait(max(0.0, args.seconds - (time.monotonic() - pressed)))
+                _, _, steady_switches, steady_wall = steady.end()
+                dialogs = program.log().count("dialog")
+                program.key("ctrl+alt+s")
+                stopped = time.monotonic()
+                program.wait_for(lambda: program.log().count("dialog") > dialogs, meter=meter)
+                if not hidden:
+                    to_dialog.append((time.monotonic() - stopped) * 1000)
+                program.wait_for(lambda: os.path.exists(program.saved) and not (program.recordings() - before),
+                                 meter=meter)
+                cpu, stat, _, _ = meter.end()
+                takes.append((cpu, stat, steady_switches / steady_wall))
+                os.remove(program.saved)
+            program.minimize(False)
+            begun = time.monotonic()
+            cpu, switches, wall, ok = run_peer(["arecord", "-q", "-D", "default", "-f", "S16_LE", "-r", "44100", "-c",
+                                                "2", "-d", str(int(args.seconds)), os.path.join(work, "arecord.wav")],
+                                               env)
             if not ok or wall < args.seconds * 0.9:
                 print(f"run {run + 1}: arecord failed or ended early ({wall:.2f} s); left out", file=sys.stderr)
             else:
-                ours_rec.append(ours)
                 theirs_rec.append(cpu)
-                record_ratio.append(ours / max(cpu, 1e-6))
+                their_rec_wakeups.append(switches / wall)
+                for figures, (ours, stat, wakeups) in zip((shown, minimized), takes):
+                    figures["ratio"].append(ours / max(cpu, 1e-6))
+                    figures["cpu"].append(ours)
+                    figures["stat"].append(stat)
+                    figures["wakeups"].append(wakeups)
+            if args.record_only:
+                continue
 
             # Playback of a SECONDS-long file through the Play button (the last saved name).
             shutil.copyfile(long_file, program.saved)
@@ -329,6 +418,22 @@ def main():
                 our_wakeups.append(ours_switches)
                 their_wakeups.append(peer_switches / peer_wall)
 
+        if not shown["ratio"]:
+            fail("no run had both the program and arecord succeed")
+        for name, figures in (("window shown", shown), ("window minimized", minimized)):
+            print(f"recording CPU ratio (tonvale / arecord, {args.seconds:.0f} s, {name}): "
+                  f"{statistics.median(figures['ratio']):.2f} (goal <= 1.0)")
+        line("arecord CPU to record", theirs_rec, "s")
+        for name, figures in (("window shown", shown), ("window minimized", minimized)):
+            line(f"tonvale CPU to record, {name}", figures["cpu"], "s")
+            line(f"tonvale CPU to record, {name}, from /proc/PID/stat", figures["stat"], "s")
+            line(f"tonvale wake-ups per second while recording, {name}", figures["wakeups"], "/s")
+        line("arecord wake-ups per second while recording", their_rec_wakeups, "/s")
+        line("Ctrl+Alt+R to the first captured sample", hotkey, "ms")
+        line("Ctrl+Alt+S to the save dialog", to_dialog, "ms")
+        if args.record_only:
+            return
+
         # Many short plays in a row: the worst shows a play that spins.
         short_file = os.path.join(work, "short.wav")
         write_wav(short_file, args.play_seconds)
@@ -346,19 +451,14 @@ def main():
             worst.append((sum(seen.values()) - start_cpu) / 1e9)
             time.sleep(0.2)
 
-        if not record_ratio or not play_ratio:
-            fail("no run had both the program and its peer succeed")
-        print(f"recording CPU ratio (tonvale / arecord, {args.seconds:.0f} s): {statistics.median(record_ratio):.2f} (goal <= 1.0)")
+        if not play_ratio:
+            fail("no run had both the program and aplay succeed")
         print(f"playback CPU ratio (tonvale / aplay, {args.seconds:.0f} s): {statistics.median(play_ratio):.2f} (goal <= 1.0)")
         print(f"playback wake-up ratio (tonvale / aplay): {statistics.median(our_wakeups) / max(statistics.median(their_wakeups), 1e-6):.2f} (goal <= 1.0)")
-        line("tonvale CPU to record", ours_rec, "s")
-        line("arecord CPU to record", theirs_rec, "s")
         line("tonvale CPU to play", ours_play, "s")
         line("aplay CPU to play", theirs_play, "s")
         line("tonvale wake-ups per second while playing", our_wakeups, "/s")
         line("aplay wake-ups per second while playing", their_wakeups, "/s")
-        line("Ctrl+Alt+R to the first captured sample", hotkey, "ms")
-        line("Ctrl+Alt+S to the save dialog", to_dialog, "ms")
         print(f"worst CPU of {args.plays} plays of {args.play_seconds:.0f} s: {max(worst):.3f} s "
               f"(median {statistics.median(worst):.3f} s)")
     finally:

@@ -50,9 +50,16 @@ Error CaptureDevice::record()
     if (Error error = m_file->reopen(); error != Error::None)
         return error;
     RecordingFile* file = m_file.get();
+    InputLevel* level = &m_level;
     auto stream = m_backend.startCapture(
         defaultFormat,
-        [file](const std::int16_t* samples, std::size_t frames) { return file->append(samples, frames); }, m_ended);
+        [file, level](const std::int16_t* samples, std::size_t frames) {
+            if (!file->append(samples, frames))
+                return false;
+            level->take(samples, frames * defaultFormat.channels);
+            return true;
+        },
+        m_ended);
     if (!stream) {
         m_failureText = m_backend.startFailureText();
         return stream.error();

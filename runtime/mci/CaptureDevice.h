@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Device.h"
+#include "InputLevel.h"
 #include "RecordingFile.h"
 #include "base/Result.h"
 
@@ -31,6 +32,8 @@ public:
     AudioFormat format() const override { return defaultFormat; }
     std::string failureText() const override;
     std::uint64_t idleMilliseconds() const override;
+    std::uint32_t takePeak() override { return m_level.takePeak(); }
+    std::uint32_t takeClipped() override { return m_level.takeClipped(); }
     void close() override;
 
 private:
@@ -45,6 +48,7 @@ private:
     std::unique_ptr<AudioStream> m_stream;
     Error m_failure = Error::None;
     std::string m_failureText;
+    InputLevel m_level;
 };
 
 } // namespace tv::mci

@@ -248,6 +248,10 @@ Error CommandService::status(Device& device, const std::vector<Word>& arguments,
         reply = device.mode() == "not ready" ? "false" : "true";
     else if (item.is("idle"))
         reply = std::to_string(device.idleMilliseconds());
+    else if (item.is("level"))
+        reply = std::to_string(device.takePeak());
+    else if (item.is("clipped"))
+        reply = std::to_string(device.takeClipped());
     else if (item.is("channels"))
         reply = std::to_string(device.format().channels);
     else if (item.is("samplespersec"))

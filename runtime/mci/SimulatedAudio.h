@@ -1,6 +1,6 @@
 // The simulated sound back end: recording and playback run on simulated time that the caller
 // advances, so tests of the application are fast and deterministic. Captures produce a 440 Hz
-// sine; recordings and saves still go through the real WAV storage, so saved files are real.
+// sine unless told otherwise; recordings and saves still go through the real WAV storage, so saved files are real.
 // The commands sent while it is active are logged with their results, the last `logLimit` of them.
 #pragma once
 
@@ -49,6 +49,11 @@ public:
     virtual void clearCommandLog() = 0;
 
     static constexpr std::size_t logLimit = 1000;
+
+    // What captures record from now on: the sine below (the default), silence, or a square wave
+    // at full scale.
+    enum class Signal { Sine, Silence, FullScaleSquare };
+    virtual void setCaptureSignal(Signal signal) = 0;
 
     // The frequency and amplitude (0..1 of full scale) of the recorded sine.
     static constexpr double toneHz = 440.0;

@@ -84,12 +84,17 @@ namespace {
             std::size_t due = framesDue(now);
             std::vector<std::int16_t> buffer(chunkFrames * m_format.channels);
             const double step = 2.0 * std::numbers::pi * SimulatedAudio::toneHz / m_format.sampleRate;
-            const double scale = SimulatedAudio::toneAmplitude * 32767.0;
+            const SimulatedAudio::Signal signal = m_backend.captureSignal();
+            const double scale = signal == SimulatedAudio::Signal::Silence ? 0.0
+                : signal == SimulatedAudio::Signal::FullScaleSquare        ? 32767.0
+                                                                           : SimulatedAudio::toneAmplitude * 32767.0;
             while (due > 0 && m_state == StreamState::Running) {
                 std::size_t count = std::min(due, chunkFrames);
                 for (std::size_t i = 0; i < count; ++i) {
-                    auto sample
-                        = static_cast<std::int16_t>(std::lround(scale * std::sin(step * double(m_produced + i))));
+                    double wave = std::sin(step * double(m_produced + i));
+                    if (signal == SimulatedAudio::Signal::FullScaleSquare)
+                        wave = wave < 0 ? -1.0 : 1.0;
+                    auto sample = static_cast<std::int16_t>(std::lround(scale * wave));
                     for (unsigned c = 0; c < m_format.channels; ++c)
                         buffer[i * m_format.channels + c] = sample;
                 }
@@ -231,6 +236,18 @@ void SimulatedBackend::failRunningCaptures()
     for (SimulatedStream* stream : m_streams)
         if (dynamic_cast<SimulatedCapture*>(stream) && stream->state() == StreamState::Running)
             stream->fail(Error::Hardware);
+}
+
+void SimulatedBackend::setCaptureSignal(Signal signal)
+{
+    std::lock_guard lock(m_mutex);
+    m_signal = signal;
+}
+
+SimulatedAudio::Signal SimulatedBackend::captureSignal() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_signal;
 }
 
 std::vector<std::string> SimulatedBackend::commands() const

@@ -31,6 +31,8 @@ public:
     void failInputStart(bool fail) override;
     void failOutputOpen(bool fail) override;
     void failRunningCaptures() override;
+    void setCaptureSignal(Signal signal) override;
+    Signal captureSignal() const;
     std::vector<std::string> commands() const override;
     std::vector<LoggedCommand> commandLog() const override;
     void clearCommandLog() override;
@@ -45,6 +47,7 @@ private:
     bool m_failInputOpen = false;
     bool m_failInputStart = false;
     bool m_failOutputOpen = false;
+    Signal m_signal = Signal::Sine;
     std::vector<SimulatedStream*> m_streams;
     std::deque<LoggedCommand> m_log;
 };

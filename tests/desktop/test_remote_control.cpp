@@ -74,10 +74,13 @@ TEST_F(RemoteControl, RecordStatusStopActOnTheRunningInstance)
     const Outcome record = tonvale(QStringLiteral("--record"));
     EXPECT_EQ(record.exitCode, 0) << record.err.toStdString();
     ASSERT_TRUE(instance.waitForRecordState(2));
-    ASSERT_TRUE(eventually([&] { return tonvale(QStringLiteral("--status")).out != QStringLiteral("recording 0\n"); }));
+    ASSERT_TRUE(
+        eventually([&] { return !tonvale(QStringLiteral("--status")).out.startsWith(QStringLiteral("recording 0")); }));
     const Outcome status = tonvale(QStringLiteral("--status"));
     EXPECT_EQ(status.exitCode, 0);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^recording [1-9][0-9]*\n$")).match(status.out).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^recording [1-9][0-9]* -[0-9]+\\.[0-9] dBFS\n$"))
+                    .match(status.out)
+                    .hasMatch())
         << status.out.toStdString();
 
     EXPECT_EQ(tonvale(QStringLiteral("--stop")).exitCode, 0);

@@ -1,11 +1,12 @@
 // The main window on the offscreen platform: its start-up state, the unload step, the outline
 // (conversion table and membership), the press on the bare skin that starts a window move, what
 // assistive technology is told about the controls, the sharper pictures for screens with more
-// device pixels, and what each second of a recording repaints.
+// device pixels, what each second of a recording repaints, and the input level it shows.
 #include "mainwindow/OutlineCoordinate.h"
 #include "mainwindow/ResourcePicture.h"
 #include "mainwindow/ShapedForm.h"
 #include "mainwindow/WindowRegion.h"
+#include "recorder/InputMonitor.h"
 
 #include "forms/App.h"
 #include "forms/Resources.h"
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 using tonvale::outlineCoordinate;
 using tonvale::RecordingState;
@@ -276,8 +278,8 @@ TEST_F(MainWindowTest, TheLongestFiguresStayInsideTheLabelWindow)
     form->Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     tv::forms::Label* figures[] { &form->Label1, &form->Label2, &form->Label5, &form->Label6 };
-    const QString longest[] { QStringLiteral("99999.9 sec"), QStringLiteral("9999999.9 KB"),
-        QStringLiteral("Record:"), QStringLiteral("12:59:59 PM") };
+    const QString longest[] { QStringLiteral("99999.9 sec"), QStringLiteral("9999999.9 KB"), QStringLiteral("Record:"),
+        QStringLiteral("12:59:59 PM") };
     constexpr int labelWindowBorder = 57;
     for (const int ratio : { 1, 2 }) {
         SCOPED_TRACE(testing::Message() << "at " << ratio);
@@ -438,6 +440,79 @@ TEST_F(MainWindowTest, EachSecondOfARecordingRepaintsTheCountAloneNotTheWindow)
     }
     tv::sys::Clock::setSource({});
 }
+
+namespace {
+
+struct LevelCase {
+    const char* name;
+    tv::mci::SimulatedAudio::Signal signal;
+    int value;
+    const char* spoken;
+    const char* printed;
+};
+
+class LevelMeterTest : public MainWindowTest, public ::testing::WithParamInterface<LevelCase> { };
+
+} // namespace
+
+// The meter shows what the recording keeps, as a screen reader hears it and --status prints it,
+// repaints nothing but its own rectangle, and nothing at all while the window is minimized.
+TEST_P(LevelMeterTest, ReadsTheInputAndPaintsOnlyItsRectangleWhileSeen)
+{
+    using namespace std::chrono_literals;
+    const LevelCase& level = GetParam();
+    audio->setCaptureSignal(level.signal);
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QAccessibleInterface* meter = QAccessible::queryAccessibleInterface(&form->levelMeter);
+    ASSERT_TRUE(meter && meter->valueInterface());
+    EXPECT_EQ(meter->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(meter->text(QAccessible::Name), QStringLiteral("Input level"));
+    EXPECT_GE(QAccessible::queryAccessibleInterface(form.get())->indexOfChild(meter), 0);
+
+    form->recording.Command1_Click();
+    ASSERT_EQ(form->state.cycle.iRecordState, RecordingState::Recording);
+    // The record button's picture changes with the start.
+    QTest::qWait(50);
+    std::optional<PaintWatch> watch(form.get());
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            audio->advance(50ms);
+            return meter->valueInterface()->currentValue().toInt() == level.value
+                && meter->text(QAccessible::Description) == QLatin1String(level.spoken);
+        },
+        3000);
+    EXPECT_TRUE(shown) << meter->valueInterface()->currentValue().toInt() << " "
+                       << meter->text(QAccessible::Description).toStdString();
+    EXPECT_EQ(tonvale::InputMonitor::levelText(form->state.cycle.dInputPeakDbfs), QLatin1String(level.printed));
+    QTest::qWait(30);
+    const QRegion elsewhere = watch->painted - QRegion(tonvale::LevelMeter::place) - QRegion(form->Label1.geometry());
+    EXPECT_TRUE(elsewhere.isEmpty()) << elsewhere.boundingRect().x() << "," << elsewhere.boundingRect().y() << " "
+                                     << elsewhere.boundingRect().width() << "x" << elsewhere.boundingRect().height();
+    const bool lights = level.signal != tv::mci::SimulatedAudio::Signal::Silence;
+    EXPECT_EQ(std::count(watch->widgets.begin(), watch->widgets.end(), &form->levelMeter) > 0, lights);
+
+    form->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isMinimized(); }, 2000));
+    QTest::qWait(100);
+    watch.emplace(form.get());
+    audio->setCaptureSignal(tv::mci::SimulatedAudio::Signal::FullScaleSquare);
+    // Still measured, once a second, for --status.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            audio->advance(50ms);
+            return form->state.cycle.bInputClipping;
+        },
+        3000));
+    EXPECT_EQ(std::count(watch->widgets.begin(), watch->widgets.end(), &form->levelMeter), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LevelMeterTest,
+    ::testing::Values(LevelCase { "tone", tv::mci::SimulatedAudio::Signal::Sine, -6, "-6 dBFS", "-6.0 dBFS" },
+        LevelCase { "silence", tv::mci::SimulatedAudio::Signal::Silence, -60, "-60 dBFS", "-inf dBFS" },
+        LevelCase {
+            "fullScaleSquare", tv::mci::SimulatedAudio::Signal::FullScaleSquare, 0, "0 dBFS, clipping", "0.0 dBFS" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SharpPictures, ComeFromTheCompanionDrawnAtTheLargestRatioNotAboveTheScreens)
 {

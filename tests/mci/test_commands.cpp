@@ -1,5 +1,5 @@
 // The command table on the simulated back end: the recording and playback cycles, their
-// replies, and every refusal by its error number.
+// replies, the recording's level, and every refusal by its error number.
 #include "mci/SimulatedAudio.h"
 #include "support/MciTestSupport.h"
 
@@ -44,6 +44,43 @@ namespace {
         TempFolder folder;
         std::shared_ptr<SimulatedAudio> audio;
     };
+
+    struct LevelCase {
+        const char* name;
+        SimulatedAudio::Signal signal;
+        std::uint32_t peak;
+        // Of the 2 x 44100 samples of one second.
+        std::uint32_t clipped;
+    };
+
+    class LevelTest : public CommandTest, public testing::WithParamInterface<LevelCase> { };
+
+    // The level is of what was written, restarts each time it is read, and is 0 once stopped.
+    TEST_P(LevelTest, PeakAndFullScaleSamplesSinceLastAsked)
+    {
+        audio->setCaptureSignal(GetParam().signal);
+        ASSERT_EQ(run("open new type waveaudio alias capture"), 0u);
+        EXPECT_EQ(send("status capture level").reply, "0");
+        ASSERT_EQ(run("record capture"), 0u);
+        audio->advance(1000ms);
+        EXPECT_EQ(send("status capture level").reply, std::to_string(GetParam().peak));
+        EXPECT_EQ(send("status capture clipped").reply, std::to_string(GetParam().clipped));
+        EXPECT_EQ(send("status capture level").reply, "0");
+        EXPECT_EQ(send("status capture clipped").reply, "0");
+        EXPECT_EQ(send("status capture idle").reply, "0");
+        audio->advance(500ms);
+        EXPECT_EQ(send("status capture level").reply, std::to_string(GetParam().peak));
+        EXPECT_EQ(run("stop capture"), 0u);
+        audio->advance(500ms);
+        EXPECT_EQ(send("status capture level").reply, "0");
+        EXPECT_EQ(run("close capture"), 0u);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Signals, LevelTest,
+        testing::Values(LevelCase { "sine", SimulatedAudio::Signal::Sine, 16383, 0 },
+            LevelCase { "silence", SimulatedAudio::Signal::Silence, 0, 0 },
+            LevelCase { "square", SimulatedAudio::Signal::FullScaleSquare, 32767, 2 * 44100 }),
+        [](const auto& info) { return std::string(info.param.name); });
 
     TEST_F(CommandTest, RecordingCycleSavesTheToneAndCleansUp)
     {

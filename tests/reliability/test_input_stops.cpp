@@ -2,7 +2,8 @@
 // killed, the cache's disk fills, the file size limit is reached. Each time the user is told at
 // once why and after how long, and what was recorded until then is saved whole. A server that
 // only stalls ends nothing: the window and --status say so while it lasts, and the file keeps
-// what arrived before and after.
+// what arrived before and after. What the input shows reaches --status: silence reads low and a
+// tone high.
 #include "support/PrivateBus.h"
 #include "support/TestableProgram.h"
 #include "support/WavFiles.h"
@@ -43,8 +44,9 @@ namespace {
                     QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + m_socket,
                     QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=testsink rate=44100 channels=2"),
                     QStringLiteral("-L"),
-                    QStringLiteral(
-                        "module-null-source source_name=testsrc rate=44100 channels=2 max_latency_msec=20") });
+                    QStringLiteral("module-null-source source_name=testsrc rate=44100 channels=2 max_latency_msec=20"),
+                    QStringLiteral("-L"),
+                    QStringLiteral("module-sine-source source_name=testtone rate=44100 frequency=440") });
             m_running = m_daemon.waitForStarted() && eventually([&] { return QFileInfo::exists(m_socket); }, 10000);
         }
         ~OwnPulse() { kill(); }
@@ -227,8 +229,10 @@ namespace {
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
         program = std::make_unique<TestableProgram>(environment);
         const auto status = [&] { return runToEnd(programPath, { QStringLiteral("--status") }, environment).out; };
-        const QRegularExpression flowing(QStringLiteral("^recording \\d+\n$"));
-        const QRegularExpression stalled(QStringLiteral("^recording \\d+ no sound is arriving from the input\n$"));
+        // The daemon's null source sends silence.
+        const QRegularExpression flowing(QStringLiteral("^recording \\d+ -inf dBFS\n$"));
+        const QRegularExpression stalled(
+            QStringLiteral("^recording \\d+ -inf dBFS, no sound is arriving from the input\n$"));
         const QString note = QStringLiteral("Label2 No sound is arriving from the input");
         startRecording();
         ASSERT_TRUE(counted(2)) << program->lines().join(u'\n').toStdString();
@@ -257,6 +261,33 @@ namespace {
         const WavFacts wav = readWavFacts(target);
         ASSERT_TRUE(wav.valid);
         EXPECT_GE(double(wav.frames) / rate, resumedAt - 4) << "what arrived before and after the stall is kept";
+    }
+
+    TEST_F(InputStopTest, ToneReadsHighInTheStatus)
+    {
+        PrivateBus bus;
+        if (!bus.running())
+            GTEST_SKIP() << "dbus-daemon could not be started";
+        QFile tone(inDir(QStringLiteral("tone.conf")));
+        ASSERT_TRUE(tone.open(QIODevice::WriteOnly));
+        tone.write("pcm.default { type asym capture.pcm \"source\" playback.pcm \"sink\" }\n"
+                   "pcm.source { type pulse device \"testtone\" }\n"
+                   "pcm.sink { type pulse device \"testsink\" }\n");
+        tone.close();
+        QProcessEnvironment environment
+            = soundProgramEnvironment(dir.path(), tone.fileName(), inDir(QStringLiteral("cache")), target);
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        program = std::make_unique<TestableProgram>(environment);
+        startRecording();
+        const QRegularExpression high(QStringLiteral("^recording \\d+ -[0-9]\\.[0-9] dBFS\n$"));
+        QString status;
+        EXPECT_TRUE(eventually(
+            [&] {
+                status = runToEnd(programPath, { QStringLiteral("--status") }, environment).out;
+                return high.match(status).hasMatch();
+            },
+            10000))
+            << status.toStdString();
     }
 
     TEST_F(InputStopTest, CacheDiskFills)
