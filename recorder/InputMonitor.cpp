@@ -43,6 +43,7 @@ QString InputMonitor::levelText(double dbfs)
 
 void InputMonitor::recordingStarted()
 {
+    m_scheduled = m_state.bAutoRecording == True;
     m_state.bInputStalled = false;
     m_state.dInputPeakDbfs = silence;
     m_state.bInputClipping = false;
@@ -56,7 +57,9 @@ void InputMonitor::recordingStarted()
 
 void InputMonitor::look()
 {
-    if (m_state.iRecordState != RecordingState::Recording) {
+    // A scheduled recording is over once the schedule lets it go, before it is saved: a command
+    // to the device would wait for the save.
+    if (m_state.iRecordState != RecordingState::Recording || (m_scheduled && m_state.bAutoRecording != True)) {
         m_timer.stop();
         showStall(false);
         m_state.dInputPeakDbfs = silence;

@@ -62,6 +62,7 @@ private:
     QElapsedTimer m_clock;
     std::int64_t m_lastLook = 0;
     std::int64_t m_clipUntil = -1;
+    bool m_scheduled = false;
 };
 
 } // namespace tonvale
