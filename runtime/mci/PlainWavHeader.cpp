@@ -1,6 +1,8 @@
 // Finding a finished WAVE file's format and data chunk, and writing the plain header over its own.
 #include "PlainWavHeader.h"
 
+#include "RiffBytes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -18,43 +20,7 @@ namespace {
     constexpr std::uint64_t plainHeaderBytes = 44;
     constexpr std::uint64_t chunkHeaderBytes = 8;
 
-    std::uint16_t little16(const unsigned char* p)
-    {
-        return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-    }
-    std::uint32_t little32(const unsigned char* p)
-    {
-        return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24;
-    }
-    std::uint64_t little64(const unsigned char* p)
-    {
-        return little32(p) | std::uint64_t(little32(p + 4)) << 32;
-    }
-
-    void put16(unsigned char* p, std::uint32_t value)
-    {
-        p[0] = static_cast<unsigned char>(value);
-        p[1] = static_cast<unsigned char>(value >> 8);
-    }
-    void put32(unsigned char* p, std::uint32_t value)
-    {
-        put16(p, value);
-        put16(p + 2, value >> 16);
-    }
-
-    bool readAt(int fd, unsigned char* buffer, std::size_t size, std::uint64_t offset)
-    {
-        std::size_t done = 0;
-        while (done < size) {
-            ssize_t n = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
+    using namespace riff;
 
     struct Layout {
         std::uint16_t channels = 0;

@@ -1,5 +1,7 @@
 #include "WavReader.h"
 
+#include "RiffBytes.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,32 +13,7 @@ namespace tv::mci {
 
 namespace {
 
-    std::uint32_t little32(const unsigned char* p)
-    {
-        return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24;
-    }
-    std::uint32_t big32(const unsigned char* p)
-    {
-        return std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-    }
-    std::uint64_t little64(const unsigned char* p)
-    {
-        return little32(p) | std::uint64_t(little32(p + 4)) << 32;
-    }
-
-    bool readAt(int fd, unsigned char* buffer, std::size_t size, std::uint64_t offset)
-    {
-        std::size_t done = 0;
-        while (done < size) {
-            ssize_t n = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
+    using namespace riff;
 
     unsigned bitsOf(int format)
     {
