@@ -35,7 +35,7 @@ public:
     static constexpr const char* objectPath = "/org/freedesktop/portal/desktop";
     static constexpr const char* interfaceName = "org.freedesktop.portal.GlobalShortcuts";
     static constexpr const char* missingNote
-        = "This desktop offers programs no global shortcuts. To record from any window, bind the commands "
+        = "This desktop offers programs no global shortcuts, so to record from any window bind the commands "
           "tonvale --record and tonvale --stop to keys in the desktop's keyboard settings.";
 
     // `press` gets HotKeys::recordId or HotKeys::stopId.
