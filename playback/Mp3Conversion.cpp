@@ -58,7 +58,11 @@ QString Mp3Conversion::failureBody(int exitStatus, bool crashed, const QString& 
 
 QString Mp3Conversion::lastLine(const QByteArray& errorOutput)
 {
-    const QStringList lines = QString::fromLocal8Bit(errorOutput).split(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    // lame's progress lines carry terminal control sequences, which a notification would show raw.
+    static const QRegularExpression controls(
+        QStringLiteral("\\x1b\\[[0-9;?]*[ -/]*[@-~]|\\x1b[@-_]|[\\x00-\\x08\\x0b\\x0c\\x0e-\\x1f\\x7f]"));
+    const QStringList lines
+        = QString::fromLocal8Bit(errorOutput).remove(controls).split(QRegularExpression(QStringLiteral("[\\r\\n]")));
     for (auto line = lines.crbegin(); line != lines.crend(); ++line)
         if (const QString trimmed = line->trimmed(); !trimmed.isEmpty())
             return trimmed;

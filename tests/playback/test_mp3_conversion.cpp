@@ -285,6 +285,14 @@ TEST(Mp3Progress, ReadsTheLastPercentageLamePrinted)
     EXPECT_EQ(Mp3Conversion::lastPercent("----00:57-----\n   kbps        MS  %     long switch short %"), -1);
 }
 
+TEST(Mp3Failure, TellsLamesLastLineWithoutTerminalControls)
+{
+    EXPECT_EQ(Mp3Conversion::lastLine("Encoding take.wav\nCould not open take.wav\n\n"), "Could not open take.wav");
+    EXPECT_EQ(Mp3Conversion::lastLine("  200/2298 ( 9%)\x1b[K\r\x1b[1;31mError writing take.mp3\x1b[0m\x07\r"),
+        "Error writing take.mp3");
+    EXPECT_EQ(Mp3Conversion::lastLine("\x1b[K\r\n"), "");
+}
+
 TEST(Mp3EncoderPath, IsLookedForBesideTheProgramFirst)
 {
     QTemporaryDir dir;
