@@ -21,5 +21,16 @@ chmod 700 "$HOME" "$XDG_RUNTIME_DIR"
 chmod 711 "$root" "$dir"
 status=0
 "$@" || status=$?
+# A program the test started and left running (one hung in its shutdown, say) would keep the test
+# X server's hot keys or a sound server from the tests after it; everything the test started has
+# this test's folder in its environment.
+for environ in $(grep -l -F -s "$dir/" /proc/[0-9]*/environ 2>/dev/null); do
+  pid=${environ#/proc/}
+  pid=${pid%/environ}
+  if [ "$pid" != "$$" ] && kill -0 "$pid" 2>/dev/null; then
+    echo "isolated.sh: the test left $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)(pid $pid) running; ended it" >&2
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+done
 rm -rf "$dir" 2>/dev/null || rm -rf "$dir" 2>/dev/null || true
 exit "$status"
