@@ -51,6 +51,21 @@ public:
         xcb_aux_sync();
     }
     QSize screenSize() const { return QSize(m_screen->width_in_pixels, m_screen->height_in_pixels); }
+    // A window manager owns the screen's WM_S0 selection while it runs; the root's properties stay
+    // behind after one ended.
+    bool windowManagerOwnsTheScreen()
+    {
+        constexpr char name[] = "WM_S0";
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr),
+            &std::free);
+        if (!atom)
+            return false;
+        std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, atom->atom), nullptr),
+            &std::free);
+        return owner && owner->owner != XCB_NONE;
+    }
     // The screen's pixels of the area as an image.
     QImage pixels(const QRect& area)
     {
@@ -407,16 +422,17 @@ TEST_P(DesktopDrag, EveryButtonMovesTheWindowUntilItsOwnRelease)
         windowManager.setProcessEnvironment(environment);
         windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
         ASSERT_TRUE(windowManager.waitForStarted());
+        OtherClient screen;
         ASSERT_TRUE(eventually([&] {
-            return run(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") },
-                environment)
-                .contains(QStringLiteral("window id"));
-        })) << "openbox did not take the screen";
+            return windowManager.state() == QProcess::Running && screen.windowManagerOwnsTheScreen();
+        })) << "openbox did not take the screen: "
+            << windowManager.readAllStandardError().toStdString();
     }
     TestableProgram tonvale(simulatedProgramEnvironment(dir.path(), QStringLiteral("cancel")));
     ASSERT_FALSE(tonvale.window().isEmpty());
     if (GetParam()) {
-        ASSERT_TRUE(eventually([&] { return managed(tonvale.window()); })) << "openbox did not take the window on";
+        ASSERT_TRUE(eventually([&] { return managed(tonvale.window()); }))
+            << "openbox did not take the window on: " << windowManager.readAllStandardError().toStdString();
     }
 
     for (const QString& button : { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }) {
