@@ -95,10 +95,10 @@ bool LeftRecordingsOffer::saveThroughDialog(const tv::mci::LeftRecording& record
             continue;
         }
         std::string reason;
-        const tv::mci::Error error
+        const auto saved
             = m_store.save(recording.path, std::filesystem::path(QFile::encodeName(chosen).toStdString()), reason);
-        if (error != tv::mci::Error::None) {
-            const QString why = reason.empty() ? commandErrorText(tv::base::number(error))
+        if (!saved) {
+            const QString why = reason.empty() ? commandErrorText(tv::base::number(saved.error()))
                                                : QString::fromLocal8Bit(reason.data(), qsizetype(reason.size()));
             MsgBox(failure + QStringLiteral("\n\n") + why
                     + QStringLiteral("\n\nPlease choose another place; the recording is kept until then."),

@@ -26,10 +26,10 @@ namespace tonvale {
 // A failed save may say why in words.
 struct LeftRecordingStore {
     std::function<std::vector<tv::mci::LeftRecording>()> find;
-    std::function<tv::mci::Error(
+    std::function<tv::base::Result<void, tv::mci::Error>(
         const std::filesystem::path& cacheFile, const std::filesystem::path& target, std::string& reason)>
         save;
-    std::function<tv::mci::Error(const std::filesystem::path& cacheFile)> discard;
+    std::function<tv::base::Result<void, tv::mci::Error>(const std::filesystem::path& cacheFile)> discard;
 };
 
 // The sound service's cache folder.

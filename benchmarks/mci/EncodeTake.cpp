@@ -69,7 +69,7 @@ int main(int argc, char** argv)
                     return 1;
             }
         // The plain WAV the reference encoders read.
-        if ((*file)->saveTo(dir / "take.wav") != tv::mci::Error::None)
+        if (!(*file)->saveTo(dir / "take.wav"))
             return 1;
         const std::string wav = (dir / "take.wav").string();
         struct Row {
@@ -86,8 +86,8 @@ int main(int argc, char** argv)
         std::printf(
             "20-minute take, 44.1 kHz 16-bit stereo (%.0f MB)\n", double(std::filesystem::file_size(wav)) / 1e6);
         for (const Row& row : rows) {
-            const Cost ours = measure(RUSAGE_SELF,
-                [&] { return (*file)->saveTo(dir / (std::string("ours") + row.ending)) == tv::mci::Error::None; });
+            const Cost ours = measure(
+                RUSAGE_SELF, [&] { return (*file)->saveTo(dir / (std::string("ours") + row.ending)).has_value(); });
             const Cost theirs = measure(RUSAGE_CHILDREN, [&] { return std::system(row.theirs.c_str()) == 0; });
             if (ours.wallSeconds < 0 || theirs.wallSeconds < 0) {
                 std::printf("%s: failed\n", row.kind);

@@ -32,7 +32,8 @@ int main(int argc, char** argv)
                 return 1;
         auto save = [&](const char* name, const char* when) {
             auto start = std::chrono::steady_clock::now();
-            tv::mci::Error error = (*file)->saveTo(std::filesystem::path(folder) / name);
+            const auto saved = (*file)->saveTo(std::filesystem::path(folder) / name);
+            const tv::mci::Error error = saved ? tv::mci::Error::None : saved.error();
             auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             std::printf("saved %.2f GB %s in %.2f ms (%s; goal < 50 ms)\n", double((*file)->frames() * 4) / 1e9, when,
                 took, toString(error).c_str());

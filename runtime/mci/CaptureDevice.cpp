@@ -40,15 +40,14 @@ void CaptureDevice::collectFailure()
     }
 }
 
-Error CaptureDevice::record()
+base::Result<void, Error> CaptureDevice::record()
 {
     collectFailure();
     if (m_stream)
-        return Error::None;
+        return {};
     m_failure = Error::None;
     m_failureText.clear();
-    if (Error error = m_file->reopen(); error != Error::None)
-        return error;
+    TV_TRY(m_file->reopen());
     RecordingFile* file = m_file.get();
     InputLevel* level = &m_level;
     auto stream = m_backend.startCapture(
@@ -62,22 +61,24 @@ Error CaptureDevice::record()
         m_ended);
     if (!stream) {
         m_failureText = m_backend.startFailureText();
-        return stream.error();
+        return std::unexpected(stream.error());
     }
     m_stream = std::move(*stream);
-    return Error::None;
+    return {};
 }
 
-Error CaptureDevice::stop()
+base::Result<void, Error> CaptureDevice::stop()
 {
     collectFailure();
     endStream();
-    Error failure = m_failure;
+    const Error failure = m_failure;
     m_failure = Error::None;
-    return failure;
+    if (failure != Error::None)
+        return std::unexpected(failure);
+    return {};
 }
 
-Error CaptureDevice::save(const std::filesystem::path& target)
+base::Result<void, Error> CaptureDevice::save(const std::filesystem::path& target)
 {
     collectFailure();
     endStream();

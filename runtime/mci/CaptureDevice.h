@@ -21,9 +21,9 @@ public:
         AudioBackend& backend, StreamEnded ended);
     ~CaptureDevice() override;
 
-    Error record() override;
-    Error stop() override;
-    Error save(const std::filesystem::path& target) override;
+    [[nodiscard]] base::Result<void, Error> record() override;
+    [[nodiscard]] base::Result<void, Error> stop() override;
+    [[nodiscard]] base::Result<void, Error> save(const std::filesystem::path& target) override;
 
     std::string mode() override;
     std::uint64_t lengthFrames() const override { return m_file->frames(); }

@@ -55,23 +55,22 @@ void CommandService::setBackend(std::shared_ptr<AudioBackend> backend)
     CacheFolder::relocate();
 }
 
-Error CommandService::run(std::string_view text, std::string& reply)
+base::Result<void, Error> CommandService::run(std::string_view text, std::string& reply)
 {
     std::unique_lock lock(m_mutex);
     reply.clear();
-    Error result = Error::None;
-    auto command = CommandParser::parse(text);
-    if (!command)
-        result = command.error();
-    else
-        result = execute(*command, reply, lock);
-    if (result != Error::None)
+    const auto result = [&]() -> base::Result<void, Error> {
+        const auto command = TV_TRY(CommandParser::parse(text));
+        return execute(command, reply, lock);
+    }();
+    if (!result)
         reply.clear();
-    m_backend->commandSent(text, base::number(result));
+    m_backend->commandSent(text, base::number(result ? Error::None : result.error()));
     return result;
 }
 
-Error CommandService::execute(const Command& command, std::string& reply, std::unique_lock<std::mutex>& lock)
+base::Result<void, Error> CommandService::execute(
+    const Command& command, std::string& reply, std::unique_lock<std::mutex>& lock)
 {
     const std::string& verb = command.verb;
     const std::vector<Word>& arguments = command.arguments;
@@ -79,16 +78,16 @@ Error CommandService::execute(const Command& command, std::string& reply, std::u
         return open(arguments);
     static constexpr std::string_view knownVerbs[] = { "close", "record", "play", "stop", "save", "set", "status" };
     if (std::find(std::begin(knownVerbs), std::end(knownVerbs), verb) == std::end(knownVerbs))
-        return Error::UnrecognizedCommand;
+        return std::unexpected(Error::UnrecognizedCommand);
     if (arguments.empty())
-        return Error::MissingDeviceName;
+        return std::unexpected(Error::MissingDeviceName);
 
     if (verb == "close" && arguments[0].is("all")) {
         if (arguments.size() > 1)
-            return Error::ExtraCharacters;
+            return std::unexpected(Error::ExtraCharacters);
         m_saveEnded.wait(lock, [this] { return m_saving == nullptr; });
         closeAll();
-        return Error::None;
+        return {};
     }
     const std::string alias = toLower(arguments[0].text);
     auto found = m_devices.find(alias);
@@ -97,7 +96,7 @@ Error CommandService::execute(const Command& command, std::string& reply, std::u
         found = m_devices.find(alias);
     }
     if (found == m_devices.end())
-        return Error::InvalidDeviceName;
+        return std::unexpected(Error::InvalidDeviceName);
     Device& device = *found->second;
     const std::vector<Word> rest(arguments.begin() + 1, arguments.end());
 
@@ -107,24 +106,24 @@ Error CommandService::execute(const Command& command, std::string& reply, std::u
         return status(device, rest, reply);
     if (verb == "save") {
         if (rest.empty())
-            return Error::MissingParameter;
+            return std::unexpected(Error::MissingParameter);
         if (rest.size() > 1)
-            return Error::ExtraCharacters;
+            return std::unexpected(Error::ExtraCharacters);
         const std::string target = rest[0].text;
         m_saving = &device;
         lock.unlock();
-        const Error saved = device.save(target);
+        auto saved = device.save(target);
         lock.lock();
         m_saving = nullptr;
         m_saveEnded.notify_all();
         return saved;
     }
     if (!rest.empty())
-        return rest[0].quoted ? Error::ExtraCharacters : Error::UnrecognizedKeyword;
+        return std::unexpected(rest[0].quoted ? Error::ExtraCharacters : Error::UnrecognizedKeyword);
     if (verb == "close") {
         device.close();
         m_devices.erase(found);
-        return Error::None;
+        return {};
     }
     if (verb == "record")
         return device.record();
@@ -140,10 +139,10 @@ void CommandService::closeAll()
     m_devices.clear();
 }
 
-Error CommandService::open(const std::vector<Word>& arguments)
+base::Result<void, Error> CommandService::open(const std::vector<Word>& arguments)
 {
     if (arguments.empty())
-        return Error::MissingDeviceName;
+        return std::unexpected(Error::MissingDeviceName);
     const Word& element = arguments[0];
     const Word* type = nullptr;
     const Word* alias = nullptr;
@@ -151,58 +150,52 @@ Error CommandService::open(const std::vector<Word>& arguments)
         const Word& word = arguments[i];
         const Word** slot = word.is("type") ? &type : word.is("alias") ? &alias : nullptr;
         if (!slot)
-            return word.quoted ? Error::ExtraCharacters : Error::UnrecognizedKeyword;
+            return std::unexpected(word.quoted ? Error::ExtraCharacters : Error::UnrecognizedKeyword);
         if (*slot)
-            return Error::DuplicateFlags;
+            return std::unexpected(Error::DuplicateFlags);
         if (i + 1 == arguments.size())
-            return Error::MissingParameter;
+            return std::unexpected(Error::MissingParameter);
         *slot = &arguments[++i];
     }
 
     const bool isNew = element.is("new");
     if (type && !equalsIgnoringCase(type->text, "waveaudio"))
-        return Error::CannotLoadDriver;
+        return std::unexpected(Error::CannotLoadDriver);
     if (!type && isNew)
-        return Error::DeviceTypeRequired;
+        return std::unexpected(Error::DeviceTypeRequired);
     if (!type && !hasWavExtension(element.text))
-        return Error::ExtensionNotFound;
+        return std::unexpected(Error::ExtensionNotFound);
     if (isNew && !alias)
-        return Error::NewRequiresAlias;
+        return std::unexpected(Error::NewRequiresAlias);
 
     std::string key = toLower(alias ? alias->text : element.text);
     if (key == "all")
-        return Error::InvalidDeviceName;
+        return std::unexpected(Error::InvalidDeviceName);
     if (m_devices.contains(key))
-        return Error::DuplicateAlias;
+        return std::unexpected(Error::DuplicateAlias);
 
     std::unique_ptr<Device> device;
     if (isNew) {
-        auto capture = CaptureDevice::create(*m_backend, streamEndNotice());
-        if (!capture)
-            return capture.error();
-        device = std::move(*capture);
+        device = TV_TRY(CaptureDevice::create(*m_backend, streamEndNotice()));
     } else {
-        auto playback = PlaybackDevice::open(*m_backend, element.text, streamEndNotice());
-        if (!playback)
-            return playback.error();
-        device = std::move(*playback);
+        device = TV_TRY(PlaybackDevice::open(*m_backend, element.text, streamEndNotice()));
     }
     m_devices.emplace(std::move(key), std::move(device));
-    return Error::None;
+    return {};
 }
 
-Error CommandService::set(Device& device, const std::vector<Word>& arguments)
+base::Result<void, Error> CommandService::set(Device& device, const std::vector<Word>& arguments)
 {
     if (arguments.empty())
-        return Error::MissingParameter;
+        return std::unexpected(Error::MissingParameter);
     if (!arguments[0].is("time"))
-        return Error::UnrecognizedKeyword;
+        return std::unexpected(Error::UnrecognizedKeyword);
     if (arguments.size() < 2 || !arguments[1].is("format"))
-        return arguments.size() < 2 ? Error::MissingParameter : Error::UnrecognizedKeyword;
+        return std::unexpected(arguments.size() < 2 ? Error::MissingParameter : Error::UnrecognizedKeyword);
     if (arguments.size() < 3)
-        return Error::MissingParameter;
+        return std::unexpected(Error::MissingParameter);
     if (arguments.size() > 3)
-        return Error::ExtraCharacters;
+        return std::unexpected(Error::ExtraCharacters);
     const Word& name = arguments[2];
     if (name.is("ms") || name.is("milliseconds"))
         device.timeFormat = TimeFormat::Milliseconds;
@@ -211,8 +204,8 @@ Error CommandService::set(Device& device, const std::vector<Word>& arguments)
     else if (name.is("samples"))
         device.timeFormat = TimeFormat::Samples;
     else
-        return Error::BadTimeFormat;
-    return Error::None;
+        return std::unexpected(Error::BadTimeFormat);
+    return {};
 }
 
 std::string CommandService::inTimeFormat(const Device& device, std::uint64_t frames) const
@@ -230,10 +223,10 @@ std::string CommandService::inTimeFormat(const Device& device, std::uint64_t fra
     return std::to_string(frames / rate * 1000 + frames % rate * 1000 / rate);
 }
 
-Error CommandService::status(Device& device, const std::vector<Word>& arguments, std::string& reply)
+base::Result<void, Error> CommandService::status(Device& device, const std::vector<Word>& arguments, std::string& reply)
 {
     if (arguments.empty())
-        return Error::MissingParameter;
+        return std::unexpected(Error::MissingParameter);
     std::size_t used = 1;
     const Word& item = arguments[0];
     if (item.is("length"))
@@ -263,12 +256,12 @@ Error CommandService::status(Device& device, const std::vector<Word>& arguments,
         static constexpr const char* names[] = { "milliseconds", "bytes", "samples" };
         reply = names[static_cast<int>(device.timeFormat)];
     } else
-        return Error::UnrecognizedKeyword;
+        return std::unexpected(Error::UnrecognizedKeyword);
     if (arguments.size() > used) {
         reply.clear();
-        return Error::ExtraCharacters;
+        return std::unexpected(Error::ExtraCharacters);
     }
-    return Error::None;
+    return {};
 }
 
 } // namespace tv::mci

@@ -25,7 +25,7 @@ public:
     ~CommandService();
 
     // Runs a command; `reply` receives its reply text (empty when there is none or on failure).
-    Error run(std::string_view text, std::string& reply);
+    [[nodiscard]] base::Result<void, Error> run(std::string_view text, std::string& reply);
     // Closes every device, then makes `backend` the one new devices use; the cache folder is
     // worked out again from the environment when it is next needed.
     void setBackend(std::shared_ptr<AudioBackend> backend);
@@ -33,11 +33,13 @@ public:
     int streamEndDescriptor() const { return m_streamEnd; }
 
 private:
-    Error execute(const Command& command, std::string& reply, std::unique_lock<std::mutex>& lock);
-    Error open(const std::vector<Word>& arguments);
+    [[nodiscard]] base::Result<void, Error> execute(
+        const Command& command, std::string& reply, std::unique_lock<std::mutex>& lock);
+    [[nodiscard]] base::Result<void, Error> open(const std::vector<Word>& arguments);
     void closeAll();
-    Error set(Device& device, const std::vector<Word>& arguments);
-    Error status(Device& device, const std::vector<Word>& arguments, std::string& reply);
+    [[nodiscard]] base::Result<void, Error> set(Device& device, const std::vector<Word>& arguments);
+    [[nodiscard]] base::Result<void, Error> status(
+        Device& device, const std::vector<Word>& arguments, std::string& reply);
     std::string inTimeFormat(const Device& device, std::uint64_t frames) const;
 
     StreamEnded streamEndNotice() const;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "AudioBackend.h"
+#include "base/Result.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -18,10 +19,13 @@ class Device {
 public:
     virtual ~Device() = default;
 
-    virtual Error record() { return Error::UnsupportedFunction; }
-    virtual Error play() { return Error::UnsupportedFunction; }
-    virtual Error stop() = 0;
-    virtual Error save(const std::filesystem::path&) { return Error::UnsupportedFunction; }
+    [[nodiscard]] virtual base::Result<void, Error> record() { return std::unexpected(Error::UnsupportedFunction); }
+    [[nodiscard]] virtual base::Result<void, Error> play() { return std::unexpected(Error::UnsupportedFunction); }
+    [[nodiscard]] virtual base::Result<void, Error> stop() = 0;
+    [[nodiscard]] virtual base::Result<void, Error> save(const std::filesystem::path&)
+    {
+        return std::unexpected(Error::UnsupportedFunction);
+    }
 
     virtual std::string mode() = 0;
     virtual std::uint64_t lengthFrames() const = 0;

@@ -23,10 +23,10 @@ namespace {
         void operator()(SRC_STATE* state) const { src_delete(state); }
     };
 
-    Error failed(std::string& reason, std::string text)
+    std::unexpected<Error> failed(std::string& reason, std::string text)
     {
         reason = std::move(text);
-        return Error::FileNotSaved;
+        return std::unexpected(Error::FileNotSaved);
     }
 
     bool stopped(std::string& reason)
@@ -64,7 +64,8 @@ int Encoding::libraryFormat(SavedFormat format)
     return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 }
 
-Error Encoding::encode(const std::filesystem::path& source, int out, SavedFormat format, std::string& reason)
+base::Result<void, Error> Encoding::encode(
+    const std::filesystem::path& source, int out, SavedFormat format, std::string& reason)
 {
     SF_INFO sourceInfo {};
     Sound in(sf_open(source.c_str(), SFM_READ, &sourceInfo));
@@ -104,7 +105,7 @@ Error Encoding::encode(const std::filesystem::path& source, int out, SavedFormat
     bool atEnd = false;
     while (true) {
         if (stopped(reason))
-            return Error::FileNotSaved;
+            return std::unexpected(Error::FileNotSaved);
         if (pending == 0 && !atEnd) {
             pending = sf_readf_float(in.get(), input.data(), blockFrames);
             offset = 0;
@@ -143,7 +144,7 @@ Error Encoding::encode(const std::filesystem::path& source, int out, SavedFormat
     SNDFILE* file = encoded.release();
     if (sf_close(file) != 0 || error != SF_ERR_NO_ERROR)
         return failed(reason, error != SF_ERR_NO_ERROR ? sf_error_number(error) : "The file could not be written.");
-    return Error::None;
+    return {};
 }
 
 } // namespace tv::mci

@@ -15,7 +15,7 @@ class Encoding {
 public:
     // FileNotSaved with `reason` in words when the source cannot be read, the encoder refuses the
     // sound, writing fails, or the save was cancelled or interrupted. `out` stays open.
-    [[nodiscard]] static Error encode(
+    [[nodiscard]] static base::Result<void, Error> encode(
         const std::filesystem::path& source, int out, SavedFormat format, std::string& reason);
 
     // The libsndfile major and minor format of a kind.

@@ -126,13 +126,14 @@ namespace {
         return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
     }
 
-    Error failed(std::string& reason, std::string text)
+    std::unexpected<Error> failed(std::string& reason, std::string text)
     {
         reason = std::move(text);
-        return Error::FileNotSaved;
+        return std::unexpected(Error::FileNotSaved);
     }
 
-    Error renameIntoPlace(int folder, const std::string& temporary, const std::string& name, std::string& reason)
+    [[nodiscard]] base::Result<void, Error> renameIntoPlace(
+        int folder, const std::string& temporary, const std::string& name, std::string& reason)
     {
         if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
             const int error = errno;
@@ -142,12 +143,13 @@ namespace {
         // rename() leaves both names when they already were links to one file.
         ::unlinkat(folder, temporary.c_str(), 0);
         ::fsync(folder);
-        return Error::None;
+        return {};
     }
 
 } // namespace
 
-Error FileSave::put(const fs::path& source, const fs::path& requested, std::string& reason, Method method)
+base::Result<void, Error> FileSave::put(
+    const fs::path& source, const fs::path& requested, std::string& reason, Method method)
 {
     clearSaveCancel();
     reportSaveProgress(0, 0);
@@ -177,11 +179,11 @@ Error FileSave::put(const fs::path& source, const fs::path& requested, std::stri
         for (int attempt = 0; attempt < FreshName::attempts; ++attempt) {
             const std::string temporary = temporaryNames.next();
             if (::linkat(AT_FDCWD, source.c_str(), folder.get(), temporary.c_str(), 0) == 0) {
-                const Error placed = renameIntoPlace(folder.get(), temporary, name, reason);
+                auto placed = renameIntoPlace(folder.get(), temporary, name, reason);
                 // The cache file stays private until the saved file is in place.
                 struct stat status { };
                 if (const mode_t mode = savedMode();
-                    placed == Error::None && (::fstat(in.get(), &status) != 0 || (status.st_mode & 07777) != mode))
+                    placed && (::fstat(in.get(), &status) != 0 || (status.st_mode & 07777) != mode))
                     ::fchmod(in.get(), mode);
                 return placed;
             }
@@ -205,9 +207,9 @@ Error FileSave::put(const fs::path& source, const fs::path& requested, std::stri
             ::unlinkat(folder.get(), temporary.c_str(), 0);
     };
     if (format != SavedFormat::Wav) {
-        if (Encoding::encode(source, out.get(), format, reason) != Error::None) {
+        if (!Encoding::encode(source, out.get(), format, reason)) {
             dropNamed();
-            return Error::FileNotSaved;
+            return std::unexpected(Error::FileNotSaved);
         }
     }
     int copyError = format == SavedFormat::Wav ? copyContents(in.get(), out.get()) : 0;

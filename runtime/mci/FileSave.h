@@ -24,8 +24,8 @@ public:
 
     // FileNotSaved with `reason` in words ("No such folder", "File name too long", "No space left
     // on device") when the target could not be written.
-    static Error put(const std::filesystem::path& source, const std::filesystem::path& target, std::string& reason,
-        Method method = Method::LinkOrCopy);
+    [[nodiscard]] static base::Result<void, Error> put(const std::filesystem::path& source,
+        const std::filesystem::path& target, std::string& reason, Method method = Method::LinkOrCopy);
 };
 
 } // namespace tv::mci

@@ -124,31 +124,29 @@ std::vector<LeftRecording> findLeftRecordings()
     return found;
 }
 
-Error saveLeftRecording(const fs::path& cacheFile, const fs::path& target, std::string* reason)
+base::Result<void, Error> saveLeftRecording(const fs::path& cacheFile, const fs::path& target, std::string* reason)
 {
-    auto fd = openLeftOver(cacheFile, LOCK_EX, reason);
-    if (!fd)
-        return fd.error();
+    const int fd = TV_TRY(openLeftOver(cacheFile, LOCK_EX, reason));
     std::string why;
-    const Error error = FileSave::put(cacheFile, target, why);
-    if (error == Error::None)
+    auto saved = FileSave::put(cacheFile, target, why);
+    if (saved)
         ::unlink(cacheFile.c_str());
     else if (reason)
         *reason = why;
-    ::close(*fd);
-    return error;
+    ::close(fd);
+    return saved;
 }
 
-Error discardLeftRecording(const fs::path& cacheFile, std::string* reason)
+base::Result<void, Error> discardLeftRecording(const fs::path& cacheFile, std::string* reason)
 {
-    auto fd = openLeftOver(cacheFile, LOCK_EX, reason);
-    if (!fd)
-        return fd.error();
-    const Error error = ::unlink(cacheFile.c_str()) == 0 ? Error::None : Error::FileWrite;
-    if (error != Error::None && reason)
+    const int fd = TV_TRY(openLeftOver(cacheFile, LOCK_EX, reason));
+    const bool removed = ::unlink(cacheFile.c_str()) == 0;
+    if (!removed && reason)
         *reason = "The recording could not be removed.";
-    ::close(*fd);
-    return error;
+    ::close(fd);
+    if (!removed)
+        return std::unexpected(Error::FileWrite);
+    return {};
 }
 
 } // namespace tv::mci

@@ -32,10 +32,11 @@ struct LeftRecording {
 std::vector<LeftRecording> findLeftRecordings();
 // Puts the recording at `target` (the cache file is removed once the save is whole). On failure
 // the cache file stays and `reason`, when given, says why in words.
-Error saveLeftRecording(
+[[nodiscard]] base::Result<void, Error> saveLeftRecording(
     const std::filesystem::path& cacheFile, const std::filesystem::path& target, std::string* reason = nullptr);
 // Removes the cache file; refused (DeviceOpen) for a file that a live recorder holds, and for a
 // path that is not a recording in the cache folder (FileNotFound).
-Error discardLeftRecording(const std::filesystem::path& cacheFile, std::string* reason = nullptr);
+[[nodiscard]] base::Result<void, Error> discardLeftRecording(
+    const std::filesystem::path& cacheFile, std::string* reason = nullptr);
 
 } // namespace tv::mci

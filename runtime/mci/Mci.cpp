@@ -25,7 +25,8 @@ namespace {
 std::uint32_t mciSendString(std::string_view command, char* reply, std::uint32_t replyLength)
 {
     std::string text;
-    Error result = CommandService::instance().run(command, text);
+    const auto ran = CommandService::instance().run(command, text);
+    Error result = ran ? Error::None : ran.error();
     if (!writeReply(text, reply, replyLength) && result == Error::None)
         result = Error::ParamOverflow;
     return base::number(result);

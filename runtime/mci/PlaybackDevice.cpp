@@ -50,16 +50,16 @@ void PlaybackDevice::collectEnd()
     endStream();
 }
 
-Error PlaybackDevice::play()
+base::Result<void, Error> PlaybackDevice::play()
 {
     collectEnd();
     if (m_stream)
-        return Error::None;
+        return {};
     m_failure = Error::None;
     m_failureText.clear();
     if (m_position.load() >= m_reader->frames()) {
         if (!m_reader->seek(0))
-            return Error::FileRead;
+            return std::unexpected(Error::FileRead);
         m_position = 0;
     }
     WavReader* reader = m_reader.get();
@@ -74,18 +74,20 @@ Error PlaybackDevice::play()
         },
         m_ended);
     if (!stream)
-        return stream.error();
+        return std::unexpected(stream.error());
     m_stream = std::move(*stream);
-    return Error::None;
+    return {};
 }
 
-Error PlaybackDevice::stop()
+base::Result<void, Error> PlaybackDevice::stop()
 {
     collectEnd();
     endStream();
-    Error failure = m_failure;
+    const Error failure = m_failure;
     m_failure = Error::None;
-    return failure;
+    if (failure != Error::None)
+        return std::unexpected(failure);
+    return {};
 }
 
 std::string PlaybackDevice::mode()

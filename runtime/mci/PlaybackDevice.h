@@ -18,8 +18,8 @@ public:
         AudioBackend& backend, const std::filesystem::path& path, StreamEnded ended);
     ~PlaybackDevice() override;
 
-    Error play() override;
-    Error stop() override;
+    [[nodiscard]] base::Result<void, Error> play() override;
+    [[nodiscard]] base::Result<void, Error> stop() override;
 
     std::string mode() override;
     std::uint64_t lengthFrames() const override { return m_reader->frames(); }

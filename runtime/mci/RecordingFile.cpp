@@ -150,31 +150,31 @@ void RecordingFile::flush()
     ++m_flushes;
 }
 
-Error RecordingFile::finish()
+base::Result<void, Error> RecordingFile::finish()
 {
     if (!m_writer)
-        return Error::None;
+        return {};
     bool ok = m_writer->close();
     m_writer.reset();
     // After a short write (a full disk) libsndfile keeps reporting that error on close although
     // the header was kept current; what was written is still a good recording if it reads back.
     if (!ok && WavReader::open(m_path))
         ok = true;
-    return ok ? Error::None : Error::FileWrite;
+    if (!ok)
+        return std::unexpected(Error::FileWrite);
+    return {};
 }
 
-Error RecordingFile::reopen()
+base::Result<void, Error> RecordingFile::reopen()
 {
     if (m_writer)
-        return Error::None;
-    auto file = makeCacheFile();
-    if (!file)
-        return file.error();
-    auto writer = writerOn(file->second, m_format);
+        return {};
+    const auto file = TV_TRY(makeCacheFile());
+    auto writer = writerOn(file.second, m_format);
     auto reader = WavReader::open(m_path);
     if (!writer || !reader) {
-        removeCacheFile(file->first, file->second);
-        return Error::FileWrite;
+        removeCacheFile(file.first, file.second);
+        return std::unexpected(Error::FileWrite);
     }
     std::vector<std::int16_t> buffer(8192 * m_format.channels);
     std::uint64_t copied = 0;
@@ -184,32 +184,32 @@ Error RecordingFile::reopen()
         if (n < 0 || (n > 0 && !writer->write(buffer.data(), static_cast<std::size_t>(n)))) {
             setErrorText(describe(errno));
             writer->close();
-            removeCacheFile(file->first, file->second);
-            return Error::FileWrite;
+            removeCacheFile(file.first, file.second);
+            return std::unexpected(Error::FileWrite);
         }
         if (n == 0)
             break;
         copied += static_cast<std::uint64_t>(n);
     }
     removeCacheFile(m_path, m_fd);
-    m_path = file->first;
-    m_fd = file->second;
+    m_path = file.first;
+    m_fd = file.second;
     m_writer.emplace(std::move(*writer));
     m_frames = copied;
     flush();
-    return Error::None;
+    return {};
 }
 
-Error RecordingFile::saveTo(const fs::path& target, FileSave::Method method)
+base::Result<void, Error> RecordingFile::saveTo(const fs::path& target, FileSave::Method method)
 {
-    if (finish() != Error::None) {
+    if (!finish()) {
         setErrorText("The recording cannot be read back.");
-        return Error::FileNotSaved;
+        return std::unexpected(Error::FileNotSaved);
     }
     std::string reason;
-    Error error = FileSave::put(m_path, target, reason, method);
-    setErrorText(error == Error::None ? std::string() : reason);
-    return error;
+    auto saved = FileSave::put(m_path, target, reason, method);
+    setErrorText(saved ? std::string() : reason);
+    return saved;
 }
 
 } // namespace tv::mci

@@ -36,9 +36,10 @@ public:
     bool append(const std::int16_t* samples, std::size_t frames);
     // Makes the file ready for more frames after a save (a saved file shares the cache file's
     // data, so the recording moves to a fresh cache file first).
-    Error reopen();
+    [[nodiscard]] base::Result<void, Error> reopen();
     // FileNotSaved when the target cannot be written; the recording is kept either way.
-    Error saveTo(const std::filesystem::path& target, FileSave::Method method = FileSave::Method::LinkOrCopy);
+    [[nodiscard]] base::Result<void, Error> saveTo(
+        const std::filesystem::path& target, FileSave::Method method = FileSave::Method::LinkOrCopy);
     // Ends the recording and removes its cache file.
     void discard();
 
@@ -52,7 +53,7 @@ public:
 
 private:
     RecordingFile(std::filesystem::path path, int fd, WavWriter writer, const AudioFormat& format);
-    Error finish();
+    [[nodiscard]] base::Result<void, Error> finish();
     void flush();
     void setErrorText(std::string text);
 

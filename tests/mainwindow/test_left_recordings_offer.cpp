@@ -46,7 +46,7 @@ struct MemoryStore {
     tonvale::LeftRecordingStore store()
     {
         return { [this] { return recordings; },
-            [this](const fs::path& from, const fs::path& to, std::string& reason) {
+            [this](const fs::path& from, const fs::path& to, std::string& reason) -> tv::base::Result<void, Error> {
                 saves.emplace_back(from, to);
                 const Error result = saveResults.empty() ? Error::None : saveResults.front();
                 if (!saveResults.empty())
@@ -55,12 +55,14 @@ struct MemoryStore {
                     remove(from);
                 else if (to.string().starts_with("/full/"))
                     reason = "No space left on device";
-                return result;
+                if (result != Error::None)
+                    return std::unexpected(result);
+                return {};
             },
-            [this](const fs::path& path) {
+            [this](const fs::path& path) -> tv::base::Result<void, Error> {
                 discards.push_back(path);
                 remove(path);
-                return Error::None;
+                return {};
             } };
     }
 };

@@ -45,9 +45,9 @@ namespace {
         auto live = recordingOf(4410);
         EXPECT_TRUE(findLeftRecordings().empty());
         std::string reason;
-        EXPECT_EQ(saveLeftRecording(live->path(), folder / "take.wav", &reason), Error::DeviceOpen);
+        EXPECT_EQ(saveLeftRecording(live->path(), folder / "take.wav", &reason), std::unexpected(Error::DeviceOpen));
         EXPECT_EQ(reason, "A running recorder is still writing this recording.");
-        EXPECT_EQ(discardLeftRecording(live->path()), Error::DeviceOpen);
+        EXPECT_EQ(discardLeftRecording(live->path()), std::unexpected(Error::DeviceOpen));
         EXPECT_FALSE(fs::exists(folder / "take.wav"));
         EXPECT_EQ(readWav(live->path()).frames(), 4410);
         const auto more = sine(440, 44100, 2, 100);
@@ -101,7 +101,7 @@ namespace {
         EXPECT_TRUE(findLeftRecordings().empty()) << "a live recording of another process was listed";
         ASSERT_EQ(std::distance(fs::directory_iterator(cache()), fs::directory_iterator()), 1);
         const fs::path held = fs::directory_iterator(cache())->path();
-        EXPECT_EQ(discardLeftRecording(held), Error::DeviceOpen);
+        EXPECT_EQ(discardLeftRecording(held), std::unexpected(Error::DeviceOpen));
 
         if (GetParam().end == End::Killed)
             ::kill(child, SIGKILL);
@@ -116,7 +116,7 @@ namespace {
         EXPECT_EQ(found[0].path, held);
         EXPECT_EQ(found[0].frames, GetParam().frames);
         EXPECT_EQ(found[0].format, format);
-        ASSERT_EQ(saveLeftRecording(held, folder / "rescued.wav"), Error::None);
+        ASSERT_TRUE(saveLeftRecording(held, folder / "rescued.wav").has_value());
         const WavContents wav = readWav(folder / "rescued.wav");
         EXPECT_EQ(std::uint64_t(wav.frames()), GetParam().frames);
         EXPECT_GT(toneShare(wav, 440), 0.9);
@@ -155,12 +155,12 @@ namespace {
     {
         const fs::path left = leftOf(4410);
         std::string reason;
-        EXPECT_EQ(saveLeftRecording(left, folder / "gone" / "take.wav", &reason), Error::FileNotSaved);
+        EXPECT_EQ(saveLeftRecording(left, folder / "gone" / "take.wav", &reason), std::unexpected(Error::FileNotSaved));
         EXPECT_EQ(reason, "No such folder");
         EXPECT_EQ(pathsOf(findLeftRecordings()), (std::vector<fs::path> { left }));
 
         writeText(folder / "take.wav", "earlier take");
-        EXPECT_EQ(saveLeftRecording(left, folder / "take.wav", &reason), Error::None);
+        EXPECT_TRUE(saveLeftRecording(left, folder / "take.wav", &reason).has_value());
         EXPECT_EQ(readWav(folder / "take.wav").frames(), 4410);
         EXPECT_FALSE(fs::exists(left));
     }
@@ -170,13 +170,14 @@ namespace {
         const fs::path left = leftOf(4410);
         const fs::path outside = folder / "recording-abcdef.wav";
         fs::copy_file(left, outside);
-        EXPECT_EQ(discardLeftRecording(outside), Error::FileNotFound);
-        EXPECT_EQ(discardLeftRecording(cache() / ".." / "tonvale" / "x" / left.filename()), Error::FileNotFound);
+        EXPECT_EQ(discardLeftRecording(outside), std::unexpected(Error::FileNotFound));
+        EXPECT_EQ(discardLeftRecording(cache() / ".." / "tonvale" / "x" / left.filename()),
+            std::unexpected(Error::FileNotFound));
         EXPECT_TRUE(fs::exists(outside));
 
-        EXPECT_EQ(discardLeftRecording(left), Error::None);
+        EXPECT_TRUE(discardLeftRecording(left).has_value());
         EXPECT_FALSE(fs::exists(left));
-        EXPECT_EQ(discardLeftRecording(left), Error::FileNotFound);
+        EXPECT_EQ(discardLeftRecording(left), std::unexpected(Error::FileNotFound));
     }
 
 } // namespace

@@ -79,7 +79,7 @@ namespace {
     {
         auto file = recordingOf(22050);
         const fs::path target = folder / "take 1.wav";
-        ASSERT_EQ(file->saveTo(target, GetParam()), Error::None);
+        ASSERT_TRUE(file->saveTo(target, GetParam()).has_value());
         const std::string bytes = readText(target);
         ASSERT_GT(bytes.size(), 44u);
         EXPECT_EQ(bytes.substr(0, 4), "RIFF");
@@ -130,7 +130,7 @@ namespace {
         writeSparseRf64(source, GetParam().dataBytes);
         const fs::path target = folder / "long take.wav";
         std::string reason;
-        ASSERT_EQ(FileSave::put(source, target, reason), Error::None) << reason;
+        ASSERT_TRUE(FileSave::put(source, target, reason).has_value()) << reason;
         std::string head(4, '\0');
         std::ifstream(target, std::ios::binary).read(head.data(), 4);
         EXPECT_EQ(head, GetParam().kept);
@@ -180,7 +180,7 @@ namespace {
         const EncodedCase& c = GetParam();
         auto file = recordingOf(88200);
         const fs::path target = folder / ("take 1"s + c.ending);
-        ASSERT_EQ(file->saveTo(target), Error::None) << file->lastErrorText();
+        ASSERT_TRUE(file->saveTo(target).has_value()) << file->lastErrorText();
         // Encoded into a file of its own; the cache file still holds the take.
         struct stat saved {
         }, cached {};
@@ -247,9 +247,9 @@ namespace {
     TEST_F(EncodedFailureTest, AFailedEncodingSaysWhyAndKeepsTheTake)
     {
         auto file = recordingOf(44100);
-        EXPECT_EQ(file->saveTo(folder / "no such folder" / "take.flac"), Error::FileNotSaved);
+        EXPECT_EQ(file->saveTo(folder / "no such folder" / "take.flac"), std::unexpected(Error::FileNotSaved));
         EXPECT_EQ(file->lastErrorText(), "No such folder");
-        EXPECT_EQ(file->saveTo(folder / "take.flac"), Error::None);
+        EXPECT_TRUE(file->saveTo(folder / "take.flac").has_value());
         EXPECT_EQ(readWav(folder / "take.flac").frames(), 44100);
     }
 
@@ -264,7 +264,8 @@ namespace {
         std::atomic<Error> result { Error::None };
         std::atomic<bool> finished { false };
         std::thread save([&] {
-            result.store((*file)->saveTo(folder / "take.opus"));
+            const auto saved = (*file)->saveTo(folder / "take.opus");
+            result.store(saved ? Error::None : saved.error());
             finished = true;
         });
         while (saveProgress().total == 0 && !finished)

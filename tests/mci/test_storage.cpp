@@ -59,7 +59,7 @@ namespace {
         {
             auto file = recordingOf(4410);
             cachePath = file->path();
-            ASSERT_EQ(file->saveTo(folder / "take.wav"), Error::None);
+            ASSERT_TRUE(file->saveTo(folder / "take.wav").has_value());
             struct stat saved {
             }, cached {};
             ::stat((folder / "take.wav").c_str(), &saved);
@@ -83,7 +83,7 @@ namespace {
         std::string pattern = "/dev/shm/tonvale-mci-XXXXXX";
         fs::path other = ::mkdtemp(pattern.data());
         auto file = recordingOf(22050);
-        EXPECT_EQ(file->saveTo(other / "take.wav"), Error::None);
+        EXPECT_TRUE(file->saveTo(other / "take.wav").has_value());
         EXPECT_EQ(readText(other / "take.wav"), readText(file->path()));
         EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 1);
         fs::remove_all(other);
@@ -235,7 +235,7 @@ namespace {
         fs::create_directories(target.parent_path());
         writeText(target, "earlier take");
         auto file = recordingOf(4410);
-        ASSERT_EQ(file->saveTo(target, GetParam().method), Error::None) << file->lastErrorText();
+        ASSERT_TRUE(file->saveTo(target, GetParam().method).has_value()) << file->lastErrorText();
         EXPECT_EQ(file->lastErrorText(), "");
         EXPECT_EQ(readWav(target).frames(), 4410);
         EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1);
@@ -263,7 +263,7 @@ namespace {
         fs::create_directories(saved);
         auto file = recordingOf(4410);
         for (FileSave::Method method : { FileSave::Method::LinkOrCopy, FileSave::Method::Copy }) {
-            EXPECT_EQ(file->saveTo(saved / std::string(256, 'n'), method), Error::FileNotSaved);
+            EXPECT_EQ(file->saveTo(saved / std::string(256, 'n'), method), std::unexpected(Error::FileNotSaved));
             EXPECT_EQ(file->lastErrorText(), "File name too long");
         }
         EXPECT_TRUE(fs::is_empty(saved));
@@ -288,7 +288,7 @@ namespace {
         const std::string why = (*file)->lastErrorText();
         lift();
         const std::uint64_t counted = (*file)->frames();
-        if ((*file)->saveTo(folder / "kept.wav") != Error::None)
+        if (!(*file)->saveTo(folder / "kept.wav"))
             return why + "; save failed: " + (*file)->lastErrorText();
         const auto saved = std::uint64_t(readWav(folder / "kept.wav").frames());
         // The last, partly written block may be in the file without being counted.
@@ -313,7 +313,7 @@ namespace {
         testing::Values(FailureCase { "missingFolder",
                             [](const fs::path& folder) {
                                 auto file = RecordingFile::create({ 44100, 2 });
-                                EXPECT_NE((*file)->saveTo(folder / "gone" / "take.wav"), Error::None);
+                                EXPECT_FALSE((*file)->saveTo(folder / "gone" / "take.wav").has_value());
                                 return (*file)->lastErrorText();
                             },
                             "No such folder" },
@@ -324,7 +324,7 @@ namespace {
                     if (::geteuid() == 0 && !dropFileCapabilities())
                         return "skip";
                     auto file = RecordingFile::create({ 44100, 2 });
-                    EXPECT_NE((*file)->saveTo(folder / "locked" / "take.wav"), Error::None);
+                    EXPECT_FALSE((*file)->saveTo(folder / "locked" / "take.wav").has_value());
                     return (*file)->lastErrorText();
                 },
                 "Permission denied" },
@@ -361,8 +361,9 @@ namespace {
                 writeText(saved / "take.wav", "earlier take");
             ::signal(SIGTERM, [](int) { interruptSaves(); });
             ::raise(SIGTERM);
-            const Error error = file->saveTo(
+            const auto put = file->saveTo(
                 saved / "take.wav", otherFileSystem ? FileSave::Method::LinkOrCopy : FileSave::Method::Copy);
+            const Error error = put ? Error::None : put.error();
             const auto left = std::distance(fs::directory_iterator(saved), fs::directory_iterator());
             return toString(error) + "|" + file->lastErrorText() + "|" + readText(saved / "take.wav") + "|"
                 + std::to_string(left);

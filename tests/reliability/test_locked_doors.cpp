@@ -483,14 +483,13 @@ TEST(CacheFile, StaysPrivateUntilItsSaveIsInPlace)
     const QString blocked = folder.filePath(u"take.wav"_s);
     ASSERT_TRUE(QDir().mkdir(blocked));
     std::string reason;
-    EXPECT_EQ(
-        tv::mci::FileSave::put(cacheFile.toStdString(), blocked.toStdString(), reason), tv::mci::Error::FileNotSaved);
+    EXPECT_EQ(tv::mci::FileSave::put(cacheFile.toStdString(), blocked.toStdString(), reason),
+        std::unexpected(tv::mci::Error::FileNotSaved));
     EXPECT_EQ(modeOf(cacheFile), 0600u) << reason;
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList { u"cache.wav"_s });
 
     const QString saved = folder.filePath(u"saved.wav"_s);
-    ASSERT_EQ(tv::mci::FileSave::put(cacheFile.toStdString(), saved.toStdString(), reason), tv::mci::Error::None)
-        << reason;
+    ASSERT_TRUE(tv::mci::FileSave::put(cacheFile.toStdString(), saved.toStdString(), reason).has_value()) << reason;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(modeOf(saved), 0666u & ~mask);
