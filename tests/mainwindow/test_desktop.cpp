@@ -4,6 +4,7 @@
 // with each mouse button, with and without a window manager. The program runs with its test
 // switches: simulated sound, self-answering prompts and a state log (see
 // mainwindow/TestSwitches.h).
+#include "support/OwnProcess.h"
 #include "support/TestableProgram.h"
 
 #include <QDir>
@@ -321,22 +322,6 @@ while time.time() < deadline:
     time.sleep(0.1)
 sys.exit(1)
 )";
-
-class OwnProcess {
-public:
-    explicit OwnProcess(const QProcessEnvironment& environment) { process.setProcessEnvironment(environment); }
-    ~OwnProcess()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(3000)) {
-                process.kill();
-                process.waitForFinished();
-            }
-        }
-    }
-    QProcess process;
-};
 
 TEST_F(Desktop, AScreenReaderFindsTheRecordButtonByNameAndPressesIt)
 {

@@ -3,6 +3,7 @@
 // on Stop returns at once while the save dialog it opens stays up, and the record panel, typed
 // into by keys alone, arms a schedule that fires (the program's clock starts where the test sets
 // it). The program runs with its test switches (see mainwindow/TestSwitches.h).
+#include "support/OwnProcess.h"
 #include "support/TestableProgram.h"
 
 #include <QDir>
@@ -16,22 +17,6 @@
 using namespace tonvale::test;
 
 namespace {
-
-class OwnProcess {
-public:
-    explicit OwnProcess(const QProcessEnvironment& environment) { process.setProcessEnvironment(environment); }
-    ~OwnProcess()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(3000)) {
-                process.kill();
-                process.waitForFinished();
-            }
-        }
-    }
-    QProcess process;
-};
 
 // A session bus of the test's own with the accessibility bus launcher on it.
 class KeysAndReader : public ::testing::Test {
