@@ -75,4 +75,25 @@ QString UserSettings::saveFormat(bool* unknown)
     return known ? value : QString();
 }
 
+InputWarningThresholds UserSettings::warningThresholds()
+{
+    InputWarningThresholds thresholds;
+    const QString path = filePath();
+    if (!readable(path))
+        return thresholds;
+    const QSettings settings(path, QSettings::IniFormat);
+    const auto number = [&](const char* key, double low, double high, double fallback) {
+        bool ok = false;
+        const double value = settings.value(QLatin1String(key)).toString().trimmed().toDouble(&ok);
+        return ok && value >= low && value <= high ? value : fallback;
+    };
+    thresholds.silenceDbfs = number("warnings/silence_dbfs", -200, 0, thresholds.silenceDbfs);
+    thresholds.silenceMs = std::int64_t(number("warnings/silence_seconds", 1, 86400, 30) * 1000);
+    thresholds.clippedPerSecond
+        = std::uint64_t(number("warnings/clipped_per_second", 0, 1e9, double(thresholds.clippedPerSecond)));
+    thresholds.stallMs = std::uint64_t(number("warnings/stall_seconds", 1, 86400, 5) * 1000);
+    thresholds.lowRoomSeconds = number("warnings/low_room_minutes", 0, 1e6, thresholds.lowRoomSeconds / 60) * 60;
+    return thresholds;
+}
+
 } // namespace tonvale

@@ -162,6 +162,10 @@ void ShapedForm::wireEvents()
     Command4.Click = [this] { playback.Command4_Click(); };
     Timer1.Tick = [this] { recording.Timer1_Timer(); };
     module.recordingStarted = [this] { inputMonitor.recordingStarted(); };
+    inputMonitor.setNotify([this](const QString& summary, const QString& body) {
+        if (module.notify)
+            module.notify(summary, body);
+    });
     inputMonitor.setLevelView(
         { [this] { return isVisible() && !isMinimized() && windowHandle() && windowHandle()->isExposed(); },
             [this](double dbfs, bool clipping) { levelMeter.showLevel(dbfs, clipping); } });

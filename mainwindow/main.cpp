@@ -5,6 +5,7 @@
 // shipped program and the test-only one lives behind ProgramSeam.
 #include "desktop/CommandLine.h"
 #include "desktop/DesktopSession.h"
+#include "desktop/UserSettings.h"
 #include "mainwindow/FirstFrame.h"
 #include "mainwindow/FontConfigurationPreload.h"
 #include "mainwindow/LeftRecordingsOffer.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     tonvale::DesktopSession desktop(tonvale::DesktopSession::sessionBus(), mainWindow.module, mainWindow.state.cycle,
         mainWindow.hotKeys, mainWindow.mp3Conversion);
     desktop.beforeLoad();
+    mainWindow.inputMonitor.setWarningThresholds(tonvale::UserSettings::warningThresholds());
     mainWindow.Load();
     tonvale::FirstFrame firstFrame(mainWindow);
     mainWindow.Show();

@@ -3,9 +3,11 @@
 #include "recorder/RecordingCommands.h"
 
 #include "forms/Label.h"
+#include "mci/CacheFolder.h"
 
 #include <cmath>
 #include <limits>
+#include <sys/statvfs.h>
 
 namespace tonvale {
 
@@ -33,6 +35,16 @@ void InputMonitor::setLevelView(LevelView view)
     m_view = std::move(view);
 }
 
+void InputMonitor::setWarningThresholds(InputWarningThresholds thresholds)
+{
+    m_warnings = InputWarnings(thresholds);
+}
+
+void InputMonitor::setNotify(std::function<void(const QString& summary, const QString& body)> notify)
+{
+    m_notify = std::move(notify);
+}
+
 QString InputMonitor::levelText(double dbfs)
 {
     if (!std::isfinite(dbfs))
@@ -49,6 +61,11 @@ void InputMonitor::recordingStarted()
     m_state.bInputClipping = false;
     m_clipUntil = -1;
     m_lastLook = m_clock.elapsed();
+    m_warnings = InputWarnings(m_warnings.thresholds());
+    m_roomCheckedAt = -1;
+    m_bytesPerSecond = sendQuery("status capture samplespersec", 32).toLongLong()
+        * sendQuery("status capture channels", 32).toLongLong()
+        * (sendQuery("status capture bitspersample", 32).toLongLong() / 8);
     // Frames written before this start (a recording resumed after a save) are not this one's.
     sendQuery("status capture level", 32);
     sendQuery("status capture clipped", 32);
@@ -61,21 +78,26 @@ void InputMonitor::look()
     // to the device would wait for the save.
     if (m_state.iRecordState != RecordingState::Recording || (m_scheduled && m_state.bAutoRecording != True)) {
         m_timer.stop();
+        m_warnings = InputWarnings(m_warnings.thresholds());
         showStall(false);
         m_state.dInputPeakDbfs = silence;
         m_state.bInputClipping = false;
         showLevel();
         return;
     }
-    measure();
-    showStall(sendQuery("status capture idle", 32).toULongLong() >= stallAfterMs);
+    InputSample sample = measure();
+    sample.idleMs = sendQuery("status capture idle", 32).toULongLong();
+    sample.freeBytes = freeBytes(sample.nowMs);
+    sample.bytesPerSecond = m_bytesPerSecond;
+    m_state.bInputStalled = sample.idleMs >= stallAfterMs;
+    warn(sample);
     showLevel();
     const int interval = m_view.visible && m_view.visible() ? visibleIntervalMs : hiddenIntervalMs;
     if (!m_timer.isActive() || m_timer.interval() != interval)
         m_timer.start(interval);
 }
 
-void InputMonitor::measure()
+InputSample InputMonitor::measure()
 {
     const std::int64_t now = m_clock.elapsed();
     const double seconds = double(now - m_lastLook) / 1000;
@@ -86,9 +108,36 @@ void InputMonitor::measure()
     if (fallen < silenceDb)
         fallen = silence;
     m_state.dInputPeakDbfs = std::max(peakDb, fallen);
-    if (sendQuery("status capture clipped", 32).toULongLong() > 0)
+    const std::uint64_t clipped = sendQuery("status capture clipped", 32).toULongLong();
+    if (clipped > 0)
         m_clipUntil = now + clipHoldMs;
     m_state.bInputClipping = now < m_clipUntil;
+    InputSample sample;
+    sample.nowMs = now;
+    sample.peakDbfs = peakDb;
+    sample.clipped = clipped;
+    return sample;
+}
+
+std::int64_t InputMonitor::freeBytes(std::int64_t now)
+{
+    if (m_roomCheckedAt >= 0 && now - m_roomCheckedAt < roomIntervalMs)
+        return m_freeBytes;
+    m_roomCheckedAt = now;
+    struct statvfs room { };
+    m_freeBytes = ::statvfs(tv::mci::CacheFolder::location().c_str(), &room) == 0
+        ? std::int64_t(room.f_bavail) * std::int64_t(room.f_frsize)
+        : -1;
+    return m_freeBytes;
+}
+
+void InputMonitor::warn(const InputSample& sample)
+{
+    const InputWarningChanges changes = m_warnings.update(sample);
+    if (m_notify)
+        for (const InputWarning warning : changes.started)
+            m_notify(QString::fromLatin1(warningSummary), QString::fromStdString(m_warnings.text(warning)));
+    showNote();
 }
 
 void InputMonitor::showLevel()
@@ -99,16 +148,24 @@ void InputMonitor::showLevel()
 
 void InputMonitor::showStall(bool stalled)
 {
-    if (stalled == m_state.bInputStalled)
-        return;
     m_state.bInputStalled = stalled;
-    if (stalled) {
+    showNote();
+}
+
+void InputMonitor::showNote()
+{
+    const QString text
+        = m_state.bInputStalled ? QString::fromLatin1(stallText) : QString::fromStdString(m_warnings.text());
+    if (text == m_shownNote)
+        return;
+    if (!text.isEmpty()) {
         m_note.setBoundsTwips(noteLeft, noteTop, noteWidth, noteHeight);
-        m_note.setCaption(QString::fromLatin1(stallText));
-    } else if (m_note.Caption() == QLatin1String(stallText)) {
+        m_note.setCaption(text);
+    } else if (m_note.Caption() == m_shownNote) {
         m_note.setCaption(QString());
         m_note.setBoundsTwips(noteLeft, lineTop, noteWidth, lineHeight);
     }
+    m_shownNote = text;
 }
 
 } // namespace tonvale

@@ -6,6 +6,7 @@
 // reads it too.
 #pragma once
 
+#include "recorder/InputWarnings.h"
 #include "recorder/RecordingState.h"
 
 #include <QElapsedTimer>
@@ -31,6 +32,9 @@ public:
     InputMonitor(RecordingState& state, tv::forms::Label& note);
 
     void setLevelView(LevelView view);
+    void setWarningThresholds(InputWarningThresholds thresholds);
+    // Where a warning that starts is told, once per stretch (a desktop notification).
+    void setNotify(std::function<void(const QString& summary, const QString& body)> notify);
     // Starts watching; it stops by itself once the recording is over.
     void recordingStarted();
 
@@ -49,10 +53,20 @@ public:
     // "-12.3 dBFS" or "-inf dBFS".
     static QString levelText(double dbfs);
 
+    // Takes one look's findings into the warnings: shows the most pressing one in the note and
+    // tells each that starts.
+    void warn(const InputSample& sample);
+    const InputWarnings& warnings() const { return m_warnings; }
+    static constexpr const char* warningSummary = "Tonvale recording";
+    // How often the cache's free room is asked for.
+    static constexpr std::int64_t roomIntervalMs = 5000;
+
 private:
     void look();
-    void measure();
+    InputSample measure();
     void showStall(bool stalled);
+    void showNote();
+    std::int64_t freeBytes(std::int64_t now);
     void showLevel();
 
     RecordingState& m_state;
@@ -63,6 +77,12 @@ private:
     std::int64_t m_lastLook = 0;
     std::int64_t m_clipUntil = -1;
     bool m_scheduled = false;
+    InputWarnings m_warnings;
+    std::function<void(const QString&, const QString&)> m_notify;
+    QString m_shownNote;
+    std::int64_t m_bytesPerSecond = 0;
+    std::int64_t m_roomCheckedAt = -1;
+    std::int64_t m_freeBytes = -1;
 };
 
 } // namespace tonvale

@@ -1,11 +1,14 @@
 // Desktop notifications against python3-dbusmock's notification server on a private session bus:
 // nothing is set up without a server, a server that starts later is used and one that ends is
-// left; with one the recorder's notices and the MP3 encoder's
+// left; with one the recorder's notices, the input's warnings (once per stretch) and the MP3 encoder's
 // outcome (ready with name and size, or failed with lame's exit status and last error line) are
 // sent, and the conversion never waits for the encoder. Stand-in encoders are shell scripts.
 #include "SessionPieces.h"
 
+#include "recorder/InputMonitor.h"
+
 #include "forms/App.h"
+#include "forms/Label.h"
 #include "support/WavFiles.h"
 
 #include <QDBusConnectionInterface>
@@ -136,6 +139,51 @@ TEST_F(Notifications, TheRecorderNoticeReachesTheServer)
     ASSERT_TRUE(processUntil([&] { return !notices().isEmpty(); })) << log().toStdString();
     EXPECT_EQ(notices().first().toStdString(),
         "\"Tonvale\" 0 \"tonvale\" \"Recording saved\" \"/home/u/AutoRec.wav\" [] {\"desktop-entry\": \"tonvale\"} -1");
+}
+
+TEST_F(Notifications, AnInputWarningIsToldOncePerStretchAndShownUntilItClears)
+{
+    startServer();
+    SessionPieces pieces(client);
+    pieces.session.beforeLoad();
+    pieces.session.afterShow(false);
+    ASSERT_TRUE(bool(pieces.module.notify));
+    tv::forms::Label note(&pieces.window);
+    tonvale::InputMonitor monitor(pieces.state, note);
+    monitor.setNotify([&](const QString& summary, const QString& body) { pieces.module.notify(summary, body); });
+
+    tonvale::InputSample sample;
+    sample.peakDbfs = -12;
+    sample.bytesPerSecond = 176400;
+    sample.freeBytes = 176400 * 60;
+    for (std::int64_t now : { 0, 5000, 10000 }) {
+        sample.nowMs = now;
+        monitor.warn(sample);
+    }
+    const QString lowRoom = QString::fromStdString(monitor.warnings().text(tonvale::InputWarning::LowRoom));
+    EXPECT_EQ(note.Caption(), lowRoom);
+    sample.freeBytes = 176400 * 3600;
+    sample.nowMs = 15000;
+    monitor.warn(sample);
+    EXPECT_EQ(note.Caption(), QString());
+    // A second stretch is told again. The server logs the calls in the order they were sent, so a
+    // repeat within the first stretch would come before the stall's.
+    sample.freeBytes = 176400;
+    sample.nowMs = 20000;
+    monitor.warn(sample);
+    sample.freeBytes = 176400 * 3600;
+    sample.idleMs = 6000;
+    sample.nowMs = 26000;
+    monitor.warn(sample);
+    const QString stall = QString::fromLatin1(tonvale::InputMonitor::stallText);
+    EXPECT_EQ(note.Caption(), stall);
+
+    ASSERT_TRUE(processUntil([&] { return notices().size() >= 3; })) << log().toStdString();
+    const auto notice = [](const QString& body) {
+        return QStringLiteral("\"Tonvale\" 0 \"tonvale\" \"%1\" \"%2\" [] {\"desktop-entry\": \"tonvale\"} -1")
+            .arg(QLatin1String(tonvale::InputMonitor::warningSummary), body);
+    };
+    EXPECT_EQ(notices(), QStringList({ notice(lowRoom), notice(lowRoom), notice(stall) }));
 }
 
 TEST_F(Notifications, AServerThatStartsLaterIsUsedAndOneThatEndsIsLeft)
