@@ -129,4 +129,26 @@ TEST(UserSettings, TheSaveFormatNamesAKindOfFile)
     qputenv("XDG_CONFIG_HOME", saved);
 }
 
+TEST(UserSettings, TheWarningThresholdsOrTheirDefaults)
+{
+    QTemporaryDir config;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const tonvale::InputWarningThresholds defaults;
+    EXPECT_EQ(tonvale::UserSettings::warningThresholds().silenceMs, defaults.silenceMs);
+    QDir().mkpath(config.path() + QStringLiteral("/tonvale"));
+    QFile file(tonvale::UserSettings::filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[warnings]\nsilence_dbfs=-50\nsilence_seconds=12\nclipped_per_second=7\nstall_seconds=two\n"
+               "low_room_minutes=2.5\n");
+    file.close();
+    const tonvale::InputWarningThresholds read = tonvale::UserSettings::warningThresholds();
+    EXPECT_EQ(read.silenceDbfs, -50);
+    EXPECT_EQ(read.silenceMs, 12000);
+    EXPECT_EQ(read.clippedPerSecond, 7U);
+    EXPECT_EQ(read.stallMs, defaults.stallMs);
+    EXPECT_EQ(read.lowRoomSeconds, 150);
+    qputenv("XDG_CONFIG_HOME", saved);
+}
+
 } // namespace

@@ -78,7 +78,7 @@ const std::vector<Case>& cases()
         { "SeveralAtOnce",
             { { 0, quiet, 0, 0, rate, "+R" }, { 30000, quiet, 0, 5000, rate, "+T" },
                 { 30050, loud, 0, 0, plenty, "-T-R" } } },
-        { "ThresholdsFromTheSettings",
+        { "OtherThresholds",
             { { 0, -50, 0, 0, plenty, "" }, { 10000, -50, 0, 0, plenty, "+S" }, { 10050, 0, 1, 0, plenty, "-S+C" },
                 { 11050, -30, 0, 1999, rate * 119, "+R" }, { 11100, -30, 0, 2000, rate * 121, "+T-R" },
                 { 12050, -30, 0, 0, plenty, "-C-T" } },
