@@ -86,8 +86,8 @@ std::string InputWarnings::text(InputWarning warning) const
 
 std::string InputWarnings::text() const
 {
-    for (const InputWarning warning :
-        std::array { InputWarning::Stall, InputWarning::LowRoom, InputWarning::Clipping, InputWarning::Silence })
+    // Clipping is left out: the level meter's clipping mark shows it where the level is.
+    for (const InputWarning warning : std::array { InputWarning::Stall, InputWarning::LowRoom, InputWarning::Silence })
         if (active(warning))
             return text(warning);
     return {};

@@ -46,7 +46,8 @@ public:
 
     InputWarningChanges update(const InputSample& sample);
     bool active(InputWarning warning) const;
-    // The most pressing active warning's sentence, empty when none is active.
+    // The sentence of the most pressing active warning the window's note shows (clipping shows on
+    // the level meter instead), empty when none is.
     std::string text() const;
     std::string text(InputWarning warning) const;
     const InputWarningThresholds& thresholds() const { return m_thresholds; }
