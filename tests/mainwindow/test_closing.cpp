@@ -93,7 +93,7 @@ TEST_P(ProgramEnd, SendsItsCommandsUnloadsEveryFormAndAsksNothing)
     const std::size_t shownBefore = prompts.messageBoxes.size();
 
     c.end(*form);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, 10000)) << "the program did not end";
 
     EXPECT_EQ(audio->commands(), c.commands);
     EXPECT_EQ(ended, 1);

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -168,11 +169,17 @@ protected:
         windowManager.setProcessEnvironment(wmEnvironment);
         windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
         ASSERT_TRUE(windowManager.waitForStarted());
-        ASSERT_TRUE(eventually([] {
-            return QString::fromUtf8(
-                run(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") }))
-                .contains(QStringLiteral("window id"));
-        })) << "openbox did not take the screen";
+        // The root's properties outlive the openbox of an earlier test; only this one's pid says
+        // that it has taken the screen, so that the program's window is framed when it maps.
+        const QString ours = QStringLiteral("_OPENBOX_PID(CARDINAL) = ") + QString::number(windowManager.processId());
+        QString seen;
+        ASSERT_TRUE(eventually([&] {
+            seen = QString::fromUtf8(
+                run(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_OPENBOX_PID") }))
+                       .trimmed();
+            return windowManager.state() == QProcess::Running && seen == ours;
+        })) << "openbox did not take the screen: "
+            << seen.toStdString() << " " << windowManager.readAllStandardError().toStdString();
     }
 
     void TearDown() override
@@ -261,6 +268,11 @@ TEST_F(TonvaleSession, RecordSavePlayScheduleAndCloseByMouse)
         window = mainWindow();
         return !window.isEmpty() && visibleWindows(QStringLiteral("^Tonvale$")).contains(window);
     }));
+    // The skin has no title bar, but openbox gives every window it has placed its frame extents.
+    ASSERT_TRUE(eventually([&] {
+        return run(QStringLiteral("xprop"), { QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS") })
+            .contains("= ");
+    })) << "openbox did not take the window on";
     const QPoint at = clientOrigin(window);
     const auto onWindow = [&](int x, int y) { return at + QPoint(x, y); };
 
@@ -287,7 +299,10 @@ TEST_F(TonvaleSession, RecordSavePlayScheduleAndCloseByMouse)
     // The save dialog: type the name where the dialog puts the cursor, and confirm the message.
     QStringList dialog;
     ASSERT_TRUE(
-        eventually([&] { return !(dialog = visibleWindows(QStringLiteral("^Save Recorded File$"))).isEmpty(); }));
+        eventually([&] { return !(dialog = visibleWindows(QStringLiteral("^Save Recorded File$"))).isEmpty(); }, 60000))
+        << "no save dialog; the window's client is at " << clientOrigin(window).x() << ", " << clientOrigin(window).y()
+        << " (was " << at.x() << ", " << at.y() << "), the state log ends with "
+        << lines().mid(std::max<qsizetype>(0, lines().size() - 5)).join(QStringLiteral(" | ")).toStdString();
     ASSERT_TRUE(eventually([&] { return xdotool({ QStringLiteral("getwindowfocus") }).trimmed() == dialog.first(); }));
     const QString take = path(QStringLiteral("home/first take.wav"));
     xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), take });
@@ -327,7 +342,8 @@ TEST_F(TonvaleSession, RecordSavePlayScheduleAndCloseByMouse)
     const auto onPanel = [&](int x, int y) { return panelAt + QPoint(x, y); };
     click(onPanel(264, 96)); // duration minutes down: 00
     click(onPanel(304, 69), 2); // duration seconds up: 02
-    const QTime start = programClock().addSecs(12);
+    // Up to 118 spinner clicks lie between now and the arming.
+    const QTime start = programClock().addSecs(20);
     ASSERT_EQ(start.hour(), 1) << "the session took an hour to get here";
     if (start.minute() > 0)
         click(onPanel(72, 69), start.minute());

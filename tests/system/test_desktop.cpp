@@ -129,9 +129,12 @@ TEST_F(DesktopTest, HotKeyReachesTheWindowWhileAnotherClientHasTheFocus)
         received.clear();
         ASSERT_TRUE(xdotool(QStringList { "key" } + c.keys)) << keys;
         ASSERT_TRUE(waitUntil([] { return !received.empty(); })) << keys;
-        std::this_thread::sleep_for(50ms);
-        QApplication::processEvents();
-        ASSERT_EQ(received.size(), 1u) << keys;
+        // The X server keeps the order of events: a second delivery of the case's press would come
+        // before the marker press that follows it.
+        ASSERT_TRUE(xdotool({ "key", "ctrl+alt+s" })) << keys;
+        ASSERT_TRUE(waitUntil([] { return received.size() >= 2; })) << keys << ": the marker press did not arrive";
+        ASSERT_EQ(received.size(), 2u) << keys;
+        EXPECT_EQ(received[1].id, 1u) << keys << ": the second delivery is not the marker";
         EXPECT_EQ(received[0].id, c.id) << keys;
         EXPECT_EQ(received[0].keys, MAKELPARAM(MOD_CONTROL | MOD_ALT, c.virtualKey)) << keys;
     }
