@@ -104,9 +104,16 @@ protected:
             sway->moveTo(start + QPoint(step * 2, step * 2));
             moved = windowRect().topLeft() != before.topLeft();
         }
-        // On a busy machine the compositor may move the window only after the last step.
+        // On a busy machine the program may ask for the move only after the last step, and the
+        // compositor moves the window only with motion that comes after: keep the pointer moving.
+        int nudge = 0;
         if (!moved)
-            moved = eventually([&] { return windowRect().topLeft() != before.topLeft(); }, 3000);
+            moved = eventually(
+                [&] {
+                    sway->moveTo(start + QPoint(80 + (nudge++ % 2) * 2, 80));
+                    return windowRect().topLeft() != before.topLeft();
+                },
+                5000);
         sway->pointer(QStringLiteral("release ") + button);
         return moved;
     }
