@@ -34,21 +34,71 @@ namespace {
         return rest;
     }
 
+    // What the server's links are, as pw-link lists them.
+    std::string linksOf(const PipeWireServer& server)
+    {
+        const std::string folder = server.runtimeFolder().string();
+        const std::string command
+            = "PIPEWIRE_RUNTIME_DIR='" + folder + "' XDG_RUNTIME_DIR='" + folder + "' pw-link -l 2>/dev/null";
+        std::string out;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, pipe))
+                out += line;
+            ::pclose(pipe);
+        }
+        return out;
+    }
+
+    std::uintmax_t sizeOf(const fs::path& file)
+    {
+        std::error_code missing;
+        const std::uintmax_t size = fs::file_size(file, missing);
+        return missing ? 0 : size;
+    }
+
+    // The 16-bit stereo frames pw-record has written so far.
+    WavContents readRaw(const fs::path& raw)
+    {
+        const std::string bytes = readText(raw);
+        WavContents heard { 44100, 2, 0, std::vector<std::int16_t>(bytes.size() / 4 * 2) };
+        std::memcpy(heard.samples.data(), bytes.data(), heard.samples.size() * 2);
+        return heard;
+    }
+
+    bool loud(std::int16_t sample)
+    {
+        return std::abs(int(sample)) > 1000;
+    }
+
+    // Frames after the last loud one, when there is one.
+    std::size_t quietAfterSound(const WavContents& heard)
+    {
+        const auto last = std::find_if(heard.samples.rbegin(), heard.samples.rend(), loud);
+        if (last == heard.samples.rend())
+            return 0;
+        return static_cast<std::size_t>(last - heard.samples.rbegin()) / 2;
+    }
+
     TEST_F(PipeWireTest, RecordingHoldsTheSourcesToneForAsLongAsItRan)
     {
         ASSERT_EQ(run("open new type waveaudio alias capture"), 0u);
         const auto started = std::chrono::steady_clock::now();
         ASSERT_EQ(run("record capture"), 0u);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        EXPECT_EQ(send("status capture mode").reply, "recording");
+        const auto length = [] { return std::stol("0" + send("status capture length").reply); };
+        // A hang guard: 1500 ms of sound take longer than that on a loaded machine, never 20 s.
+        const bool arrived
+            = eventually([&] { return length() >= 1500 || send("status capture mode").reply != "recording"; },
+                std::chrono::seconds(20));
+        EXPECT_EQ(send("status capture mode").reply, "recording") << send("status capture error").reply;
         EXPECT_EQ(run("stop capture"), 0u);
         const auto ran
             = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-        const long recorded = std::stol("0" + send("status capture length").reply);
-        // Real pace: never more than the time it ran, and all of it but the server's start-up, which
-        // takes longer on a loaded machine.
+        const long recorded = length();
+        ASSERT_TRUE(arrived) << "recorded " << recorded << " ms in " << ran << " ms";
+        // Real pace: never more than the time it ran.
         EXPECT_LE(recorded, ran + 50) << "recorded " << recorded << " ms in " << ran << " ms";
-        EXPECT_GE(recorded, 1500 - 400) << "recorded " << recorded << " ms in " << ran << " ms";
+        EXPECT_GE(recorded, 1500) << "recorded " << recorded << " ms in " << ran << " ms";
         const fs::path target = folder / "take.wav";
         ASSERT_EQ(run("save capture " + quotePath(target.string())), 0u);
 
@@ -73,9 +123,18 @@ namespace {
                 "44100", "--channels", "2", "--format", "s16", raw.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        const bool recording = eventually([&] { return fs::exists(raw); }, std::chrono::seconds(5));
-        // What the recorder hears only once it is linked to the sink.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The recorder hears the sink once both channels are linked to it and frames flow into its file.
+        std::uintmax_t linkedAt = 0;
+        const bool linked = eventually(
+            [&] {
+                const std::string links = linksOf(server);
+                return links.find("|<- testsink:monitor_FL") != std::string::npos
+                    && links.find("|<- testsink:monitor_FR") != std::string::npos;
+            },
+            std::chrono::seconds(10));
+        if (linked)
+            linkedAt = sizeOf(raw);
+        const bool recording = linked && eventually([&] { return sizeOf(raw) > linkedAt; }, std::chrono::seconds(10));
 
         std::uint64_t ignored = 0;
         while (::read(streamEndDescriptor(), &ignored, sizeof ignored) > 0) { }
@@ -85,15 +144,15 @@ namespace {
         EXPECT_EQ(::poll(&end, 1, 10000), 1) << "the end of the playback was not announced";
         EXPECT_EQ(send("status voice1 mode").reply, "stopped");
         EXPECT_EQ(run("close voice1"), 0u);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The whole tone has reached the file once the sink's quiet after it has.
+        const bool tailHeard = recording && eventually([&] { return quietAfterSound(readRaw(raw)) >= 4410; });
         ::kill(recorder, SIGINT);
         ::waitpid(recorder, nullptr, 0);
-        ASSERT_TRUE(recording) << "pw-record did not start";
+        ASSERT_TRUE(linked) << "pw-record was not linked to the sink: " << linksOf(server);
+        ASSERT_TRUE(recording) << "pw-record wrote nothing";
 
-        const std::string bytes = readText(raw);
-        WavContents heard { 44100, 2, 0, std::vector<std::int16_t>(bytes.size() / 2) };
-        std::memcpy(heard.samples.data(), bytes.data(), heard.samples.size() * 2);
-        const auto loud = [](std::int16_t sample) { return std::abs(int(sample)) > 1000; };
+        const WavContents heard = readRaw(raw);
+        EXPECT_TRUE(tailHeard) << "the sink's quiet after the tone never arrived";
         const auto first = std::find_if(heard.samples.begin(), heard.samples.end(), loud);
         const auto last = std::find_if(heard.samples.rbegin(), heard.samples.rend(), loud).base();
         ASSERT_LT(first, last) << "nothing arrived at the sink";

@@ -23,11 +23,15 @@ namespace {
         ASSERT_EQ(run("open new type waveaudio alias capture"), 0u);
         auto started = std::chrono::steady_clock::now();
         ASSERT_EQ(run("record capture"), 0u);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        EXPECT_EQ(send("status capture mode").reply, "recording");
+        const auto length = [] { return std::stol("0" + send("status capture length").reply); };
+        const bool arrived
+            = eventually([&] { return length() >= 1500 || send("status capture mode").reply != "recording"; },
+                std::chrono::seconds(20));
+        EXPECT_EQ(send("status capture mode").reply, "recording") << send("status capture error").reply;
         EXPECT_EQ(run("stop capture"), 0u);
         auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-        long recorded = std::stol("0" + send("status capture length").reply);
+        long recorded = length();
+        ASSERT_TRUE(arrived) << "recorded " << recorded << " ms in " << ran.count() << " ms";
         EXPECT_NEAR(recorded, ran.count(), 300) << "recorded " << recorded << " ms in " << ran.count() << " ms";
         fs::path target = folder / "take.wav";
         ASSERT_EQ(run("save capture " + quotePath(target.string())), 0u);

@@ -64,25 +64,63 @@ namespace {
         return std::make_unique<PulseAudioServer>();
     }
 
-    class ServerLossTest : public testing::TestWithParam<LossCase> { };
+    std::uint64_t statusNumber(const std::string& item)
+    {
+        return std::stoull("0" + send("status capture " + item).reply);
+    }
+
+    // A recording through a private server of the case's own, half a second in with frames
+    // flowing, and the process of the server's that the case stops or kills.
+    template<class Case> class RecordingThroughAServer : public testing::TestWithParam<Case> {
+    protected:
+        void SetUp() override
+        {
+            const Case& c = this->GetParam();
+            server = makeServer(c.server);
+            if (std::string why = server->start(folder.path()); !why.empty())
+                GTEST_SKIP() << why;
+            ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+            server->useAsAlsaDefault(folder.path());
+            useRealAudio();
+
+            ASSERT_EQ(run("open new type waveaudio alias capture"), 0u);
+            ASSERT_EQ(run("record capture"), 0u);
+            ASSERT_TRUE(eventually([] { return statusNumber("length") >= 500; }));
+            EXPECT_LT(statusNumber("idle"), 1000u) << "frames flow";
+            victim = c.victim == Victim::Server ? server->serverPid() : server->sessionManagerPid();
+            ASSERT_GT(victim, 0);
+        }
+        // A case that failed midway leaves no device open on the server ended after it.
+        void TearDown() override { run("close all"); }
+
+        struct Kept {
+            std::uint64_t length = 0;
+            WavContents wav;
+        };
+
+        // Stops the recording, which answers `stopped`, saves what it kept and reads that back.
+        void stopAndSave(std::uint32_t stopped, Kept& kept)
+        {
+            EXPECT_EQ(run("stop capture"), stopped);
+            kept.length = statusNumber("length");
+            const fs::path target = folder / "kept.wav";
+            ASSERT_EQ(run("save capture " + quotePath(target.string())), 0u);
+            EXPECT_EQ(run("close capture"), 0u);
+            kept.wav = readWav(target);
+            EXPECT_EQ(kept.wav.rate, 44100);
+            EXPECT_EQ(kept.wav.channels, 2);
+        }
+
+        TempFolder folder;
+        std::unique_ptr<SoundServer> server;
+        pid_t victim = 0;
+    };
+
+    using ServerLossTest = RecordingThroughAServer<LossCase>;
 
     TEST_P(ServerLossTest, RecordingEndsAsAFailureAndWhatCameBeforeCanBeSaved)
     {
         const LossCase& loss = GetParam();
-        TempFolder folder;
-        std::unique_ptr<SoundServer> server = makeServer(loss.server);
-        if (std::string why = server->start(folder.path()); !why.empty())
-            GTEST_SKIP() << why;
-        ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-        server->useAsAlsaDefault(folder.path());
-        useRealAudio();
-
-        ASSERT_EQ(run("open new type waveaudio alias capture"), 0u);
-        ASSERT_EQ(run("record capture"), 0u);
-        ASSERT_TRUE(eventually([] { return std::stoul("0" + send("status capture length").reply) >= 500; }));
-
-        const pid_t victim = loss.victim == Victim::Server ? server->serverPid() : server->sessionManagerPid();
-        ASSERT_GT(victim, 0);
         const double cpuBefore = processCpuSeconds();
         const auto killed = std::chrono::steady_clock::now();
         ASSERT_EQ(::kill(victim, SIGKILL), 0);
@@ -96,21 +134,11 @@ namespace {
 
         EXPECT_NE(send("status capture error").reply.find(loss.reason), std::string::npos)
             << "reason: \"" << send("status capture error").reply << "\"";
-        const std::uint64_t kept = std::stoull("0" + send("status capture length").reply);
-        EXPECT_GE(kept, 500u);
-        EXPECT_EQ(run("stop capture"), MCIERR_HARDWARE);
-        const fs::path target = folder / "rescued.wav";
-        ASSERT_EQ(run("save capture " + quotePath(target.string())), 0u);
-        EXPECT_EQ(run("close capture"), 0u);
-        const WavContents wav = readWav(target);
-        EXPECT_EQ(wav.rate, 44100);
-        EXPECT_EQ(wav.channels, 2);
-        EXPECT_GE(wav.frames(), static_cast<sf_count_t>(kept * 44100 / 1000));
-    }
-
-    std::uint64_t statusNumber(const std::string& item)
-    {
-        return std::stoull("0" + send("status capture " + item).reply);
+        const std::uint64_t before = statusNumber("length");
+        EXPECT_GE(before, 500u);
+        Kept kept;
+        ASSERT_NO_FATAL_FAILURE(stopAndSave(MCIERR_HARDWARE, kept));
+        EXPECT_GE(kept.wav.frames(), static_cast<sf_count_t>(before * 44100 / 1000));
     }
 
     struct StallCase {
@@ -130,33 +158,18 @@ namespace {
         *out << stall.name;
     }
 
-    class ServerStallTest : public testing::TestWithParam<StallCase> { };
+    using ServerStallTest = RecordingThroughAServer<StallCase>;
 
     TEST_P(ServerStallTest, RecordingGoesOnThroughAStallAndKeepsWhatArrives)
     {
         const StallCase& stall = GetParam();
-        TempFolder folder;
-        std::unique_ptr<SoundServer> server = makeServer(stall.server);
-        if (std::string why = server->start(folder.path()); !why.empty())
-            GTEST_SKIP() << why;
-        ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-        server->useAsAlsaDefault(folder.path());
-        useRealAudio();
-
-        ASSERT_EQ(run("open new type waveaudio alias capture"), 0u);
-        ASSERT_EQ(run("record capture"), 0u);
-        ASSERT_TRUE(eventually([] { return statusNumber("length") >= 500; }));
-        EXPECT_LT(statusNumber("idle"), 1000u) << "frames flow";
-
-        const pid_t pid = stall.victim == Victim::Server ? server->serverPid() : server->sessionManagerPid();
-        ASSERT_GT(pid, 0);
-        ASSERT_EQ(::kill(pid, stall.signal), 0);
+        ASSERT_EQ(::kill(victim, stall.signal), 0);
         const bool stalledFourSeconds
             = eventually([] { return statusNumber("idle") >= 4000; }, std::chrono::seconds(8));
         const std::string modeInStall = send("status capture mode").reply;
         const std::uint64_t beforeResume = statusNumber("length");
         if (stall.signal == SIGSTOP) {
-            ASSERT_EQ(::kill(pid, SIGCONT), 0);
+            ASSERT_EQ(::kill(victim, SIGCONT), 0);
         }
         ASSERT_TRUE(stalledFourSeconds) << "idle " << statusNumber("idle") << " ms, "
                                         << send("status capture error").reply;
@@ -170,14 +183,11 @@ namespace {
         }
         EXPECT_EQ(send("status capture mode").reply, "recording");
         EXPECT_EQ(send("status capture error").reply, "");
-        EXPECT_EQ(run("stop capture"), 0u);
-        const std::uint64_t kept = statusNumber("length");
-        EXPECT_GE(kept, beforeResume);
-        const fs::path target = folder / "stalled.wav";
-        ASSERT_EQ(run("save capture " + quotePath(target.string())), 0u);
-        EXPECT_EQ(run("close capture"), 0u);
+        Kept kept;
+        ASSERT_NO_FATAL_FAILURE(stopAndSave(0u, kept));
+        EXPECT_GE(kept.length, beforeResume);
         // The length is in whole milliseconds, a little less than 45 frames each.
-        EXPECT_NEAR(double(readWav(target).frames()), double(kept) * 44.1, 45.0)
+        EXPECT_NEAR(double(kept.wav.frames()), double(kept.length) * 44.1, 45.0)
             << "the file holds every frame before and after the stall";
     }
 
