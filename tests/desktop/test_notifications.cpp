@@ -12,11 +12,15 @@
 #include "support/WavFiles.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tonvale::test;
 
@@ -80,6 +84,14 @@ protected:
         }));
     }
     QString log() const { return QDir(folder.path()).filePath(QStringLiteral("server.log")); }
+    // Once this returns, the server has logged every call sent it before, on this connection.
+    void roundTrip()
+    {
+        QCoreApplication::processEvents();
+        client.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+            QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"),
+            QStringLiteral("GetServerInformation")));
+    }
     // The Notify calls the server logged, one line each.
     QStringList notices() const
     {
@@ -223,14 +235,22 @@ TEST_P(EncoderOutcome, IsToldOnceTheEncoderEnds)
     SessionPieces pieces(client);
     pieces.session.beforeLoad();
     pieces.session.afterShow(false);
-    // The encoder waits for the test, so the release must have returned while it still runs.
+    // The encoder waits for a line from the test, so the release must have returned while it still runs.
     const QString go = QDir(folder.path()).filePath(QStringLiteral("go"));
-    installEncoder("while [ ! -e '" + go.toUtf8() + "' ]; do sleep 0.02; done\n" + GetParam().script);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(go).constData(), 0600), 0);
+    installEncoder("read -r _ < '" + go.toUtf8() + "'\n" + GetParam().script);
 
     const QString wav = convert(pieces, QStringLiteral("take one.wav"));
-    processUntil([] { return false; }, 200);
-    EXPECT_TRUE(notices().isEmpty());
-    writeFile(go, "");
+    // Without a reader, a non-blocking open for writing fails.
+    int waiting = -1;
+    ASSERT_TRUE(processUntil([&] {
+        waiting = ::open(QFile::encodeName(go).constData(), O_WRONLY | O_NONBLOCK);
+        return waiting >= 0;
+    })) << "the encoder did not start";
+    roundTrip();
+    EXPECT_TRUE(notices().isEmpty()) << "told while the encoder runs";
+    EXPECT_EQ(::write(waiting, "\n", 1), 1);
+    ::close(waiting);
 
     ASSERT_TRUE(processUntil([&] { return !notices().isEmpty(); }));
     QString body = GetParam().body;

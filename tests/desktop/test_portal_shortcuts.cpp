@@ -44,6 +44,15 @@ protected:
         return client.call(call);
     }
 
+    // Handles all the stand-in has sent by now: it answers a call after every earlier one, and
+    // what those set off (the box about unbound keys comes from a zero timer) runs here too.
+    void settle()
+    {
+        askStandIn(QStringLiteral("Bound"));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
     PrivateBus bus;
     QDBusConnection client = bus.connect(QStringLiteral("portal-test"));
     QProcess standIn;
@@ -59,7 +68,7 @@ TEST_F(Portal, BindsBothKeysAndActivationsPressTheCommands)
     EXPECT_TRUE(pieces.prompts.messageBoxes.empty()) << "the portal carries the keys";
     pieces.session.afterShow(false);
     ASSERT_TRUE(processUntil([&] { return pieces.session.portalShortcuts()->bound(); }));
-    processUntil([] { return false; }, 100);
+    settle();
     EXPECT_TRUE(pieces.prompts.messageBoxes.empty()) << "both keys are bound";
 
     EXPECT_EQ(askStandIn(QStringLiteral("Bound")).arguments().value(0).toStringList(),
@@ -89,7 +98,7 @@ TEST_F(Portal, ARefusedBindIsReportedAndPressesNothing)
     EXPECT_EQ(reason, QStringLiteral("The desktop portal did not bind the recording shortcuts (response 2)."));
     EXPECT_FALSE(shortcuts.bound());
     askStandIn(QStringLiteral("Activate"), { QStringLiteral("record") });
-    processUntil([] { return false; }, 200);
+    settle();
 }
 
 struct BackendCase {
@@ -118,7 +127,7 @@ TEST_P(PortalBackend, WhatIsBoundPressesAndWhatIsNotIsToldOnce)
     if (!GetParam().told.isEmpty()) {
         ASSERT_TRUE(processUntil([&] { return !pieces.prompts.messageBoxes.empty(); }));
     }
-    processUntil([] { return false; }, 100);
+    settle();
 
     QStringList bound = shortcuts.boundShortcuts();
     bound.sort();

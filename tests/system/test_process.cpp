@@ -1,14 +1,17 @@
 // Starting programs: argument passing, working directory, detachment and reaping, lookup.
 #include "system/Process.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -85,6 +88,32 @@ protected:
         return std::nullopt;
     }
 
+    // A FIFO that a started program reads a line from before it goes on.
+    std::string makeGate(const std::string& name)
+    {
+        const std::string path = (root / name).string();
+        EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+        return path;
+    }
+
+    // Lets the program waiting at `gate` go on; false when none came to it.
+    static bool openGate(const std::string& gate)
+    {
+        for (auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline;) {
+            // Without a reader, a non-blocking open for writing fails with ENXIO.
+            const int end = open(gate.c_str(), O_WRONLY | O_NONBLOCK);
+            if (end >= 0) {
+                const bool written = write(end, "\n", 1) == 1;
+                close(end);
+                return written;
+            }
+            if (errno != ENXIO)
+                return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
     fs::path root;
     std::string recorder;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
@@ -155,13 +184,14 @@ TEST_F(ProcessTest, ProgramRunsInItsOwnSessionOutlivesItsStarterAndIsReaped)
 {
     // A child of ours starts the program and exits at once; the program must still finish.
     std::string out = (root / "out").string();
+    const std::string gate = makeGate("gate");
     int pipeEnds[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
     pid_t starter = fork();
     ASSERT_GE(starter, 0);
     if (starter == 0) {
-        auto started
-            = startDetached({ "/bin/sh", { "-c", "sleep 0.3; \"$0\" \"$1\" survived", recorder, out }, "", false });
+        auto started = startDetached(
+            { "/bin/sh", { "-c", "read -r _ < \"$2\"; \"$0\" \"$1\" survived", recorder, out, gate }, "", false });
         pid_t pid = started ? *started : -1;
         [[maybe_unused]] auto written = write(pipeEnds[1], &pid, sizeof pid);
         _exit(0);
@@ -173,14 +203,18 @@ TEST_F(ProcessTest, ProgramRunsInItsOwnSessionOutlivesItsStarterAndIsReaped)
     int status = 0;
     ASSERT_EQ(waitpid(starter, &status, 0), starter);
     ASSERT_GT(program, 0);
+    // The program goes on only now that its starter has ended.
+    ASSERT_TRUE(openGate(gate)) << "the program died with the process that started it";
     auto recorded = waitForRecord(out);
     ASSERT_TRUE(recorded) << "the program died with the process that started it";
     EXPECT_EQ(recorded->arguments, std::vector<std::string> { "survived" });
 
     // Started from here: its own session, and no zombie once it has ended.
-    auto started = startDetached({ "/bin/sh", { "-c", "sleep 0.2" }, "", false });
+    const std::string ending = makeGate("ending");
+    auto started = startDetached({ "/bin/sh", { "-c", "read -r _ < \"$0\"", ending }, "", false });
     ASSERT_TRUE(started.has_value());
     EXPECT_EQ(getsid(*started), *started);
+    ASSERT_TRUE(openGate(ending));
     bool gone = false;
     for (auto deadline = std::chrono::steady_clock::now() + 20s;
          !gone && std::chrono::steady_clock::now() < deadline;) {
