@@ -11,9 +11,6 @@ set -eu
 mode=$1 file=$2
 home=${HOME:?}
 ours=${TONVALE_TEST_SERVICES:-}
-# Runs of scripts/test.sh on one build folder may go on side by side: each keeps its snapshot in its
-# own services folder.
-[ -n "$ours" ] && file=$ours/outside-before.txt
 list() {
   find "$home" -mindepth 1 -maxdepth 1 -printf 'home %P\n' 2>/dev/null || true
   for sub in .cache .config .local; do
