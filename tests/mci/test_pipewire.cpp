@@ -85,16 +85,12 @@ namespace {
         ASSERT_EQ(run("open new type waveaudio alias capture"), 0u);
         const auto started = std::chrono::steady_clock::now();
         ASSERT_EQ(run("record capture"), 0u);
-        const auto length = [] { return std::stol("0" + send("status capture length").reply); };
-        // A hang guard: 1500 ms of sound take longer than that on a loaded machine, never 20 s.
-        const bool arrived
-            = eventually([&] { return length() >= 1500 || send("status capture mode").reply != "recording"; },
-                std::chrono::seconds(20));
+        const bool arrived = waitForCapture(1500);
         EXPECT_EQ(send("status capture mode").reply, "recording") << send("status capture error").reply;
         EXPECT_EQ(run("stop capture"), 0u);
         const auto ran
             = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-        const long recorded = length();
+        const long recorded = capturedMs();
         ASSERT_TRUE(arrived) << "recorded " << recorded << " ms in " << ran << " ms";
         // Real pace: never more than the time it ran.
         EXPECT_LE(recorded, ran + 50) << "recorded " << recorded << " ms in " << ran << " ms";

@@ -23,14 +23,11 @@ namespace {
         ASSERT_EQ(run("open new type waveaudio alias capture"), 0u);
         auto started = std::chrono::steady_clock::now();
         ASSERT_EQ(run("record capture"), 0u);
-        const auto length = [] { return std::stol("0" + send("status capture length").reply); };
-        const bool arrived
-            = eventually([&] { return length() >= 1500 || send("status capture mode").reply != "recording"; },
-                std::chrono::seconds(20));
+        const bool arrived = waitForCapture(1500);
         EXPECT_EQ(send("status capture mode").reply, "recording") << send("status capture error").reply;
         EXPECT_EQ(run("stop capture"), 0u);
         auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-        long recorded = length();
+        long recorded = capturedMs();
         ASSERT_TRUE(arrived) << "recorded " << recorded << " ms in " << ran.count() << " ms";
         EXPECT_NEAR(recorded, ran.count(), 300) << "recorded " << recorded << " ms in " << ran.count() << " ms";
         fs::path target = folder / "take.wav";
@@ -61,7 +58,7 @@ namespace {
         EXPECT_EQ(run("stop capture"), 0u);
         const auto ran
             = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-        const long recorded = length();
+        const long recorded = capturedMs();
         EXPECT_GE(recorded, 60000);
         // What the daemon had not yet handed over at the stop is at most one of its blocks.
         EXPECT_NEAR(recorded, ran.count(), 2500) << "recorded " << recorded << " ms in " << ran.count() << " ms";

@@ -1,5 +1,6 @@
 // A private ALSA configuration for the sound tests: the test's own file is the only one ALSA
-// reads, and the global configuration is dropped so each test can swap it.
+// reads, and the global configuration is dropped so each test can swap it; and bounded waits for
+// what a recording holds.
 #pragma once
 
 #include "MciTestSupport.h"
@@ -28,6 +29,19 @@ inline bool eventually(const std::function<bool()>& done, std::chrono::seconds l
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// The milliseconds of sound the recording "capture" holds.
+inline long capturedMs()
+{
+    return std::stol("0" + send("status capture length").reply);
+}
+
+// Waits until the recording "capture" holds `ms` of sound or has stopped; false when neither came
+// within the limit (a hang: a loaded machine takes longer than `ms`, never 20 s).
+inline bool waitForCapture(long ms, std::chrono::seconds limit = std::chrono::seconds(20))
+{
+    return eventually([&] { return capturedMs() >= ms || send("status capture mode").reply != "recording"; }, limit);
 }
 
 } // namespace tv::mci::test
