@@ -1,5 +1,6 @@
 #include "recorder/InputMonitor.h"
 
+#include "recorder/DiskRoom.h"
 #include "recorder/RecordingCommands.h"
 
 #include "forms/Label.h"
@@ -7,7 +8,7 @@
 
 #include <cmath>
 #include <limits>
-#include <sys/statvfs.h>
+#include <optional>
 
 namespace tonvale {
 
@@ -124,10 +125,8 @@ std::int64_t InputMonitor::freeBytes(std::int64_t now)
     if (m_roomCheckedAt >= 0 && now - m_roomCheckedAt < roomIntervalMs)
         return m_freeBytes;
     m_roomCheckedAt = now;
-    struct statvfs room { };
-    m_freeBytes = ::statvfs(tv::mci::CacheFolder::location().c_str(), &room) == 0
-        ? std::int64_t(room.f_bavail) * std::int64_t(room.f_frsize)
-        : -1;
+    const std::optional<DiskRoom> room = DiskRoom::of(tv::mci::CacheFolder::location());
+    m_freeBytes = room ? room->freeBytes : -1;
     return m_freeBytes;
 }
 

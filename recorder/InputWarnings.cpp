@@ -1,8 +1,11 @@
 // The warnings' reckoning: each look turns a warning on or off, and a change is reported once.
 #include "recorder/InputWarnings.h"
 
+#include "recorder/DiskRoom.h"
+
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace tonvale {
 
@@ -53,9 +56,8 @@ InputWarningChanges InputWarnings::update(const InputSample& sample)
     InputWarningChanges changes;
     set(InputWarning::Stall, sample.idleMs >= m_thresholds.stallMs, changes);
 
-    const bool lowRoom = sample.freeBytes >= 0 && sample.bytesPerSecond > 0
-        && double(sample.freeBytes) / double(sample.bytesPerSecond) < m_thresholds.lowRoomSeconds;
-    set(InputWarning::LowRoom, lowRoom, changes);
+    const std::optional<double> room = DiskRoom::seconds(sample.freeBytes, sample.bytesPerSecond);
+    set(InputWarning::LowRoom, room && *room < m_thresholds.lowRoomSeconds, changes);
 
     set(InputWarning::Clipping, clipping(sample), changes);
 

@@ -2,12 +2,17 @@
 
 #include "recorder/RecordingCommands.h"
 #include "recorder/RecordingCycle.h"
+#include "schedule/ScheduleRoom.h"
 
 #include "forms/App.h"
 #include "forms/Files.h"
 #include "forms/Format.h"
 #include "forms/MsgBox.h"
 #include "forms/Runtime.h"
+#include "mci/CacheFolder.h"
+#include "mci/CaptureDevice.h"
+#include "mci/SavedFormat.h"
+#include "mci/WavWriter.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -437,6 +442,10 @@ void Form2::applySettings()
             m_host.setScheduleLabels(QString(), QString());
             return;
         }
+        if (!roomAgreed()) {
+            m_host.setScheduleLabels(QString(), QString());
+            return;
+        }
         m_module.glRecDuration = recordingDurationSeconds();
         SetAlarm();
         m_host.setAlarmTimerEnabled(true);
@@ -453,6 +462,29 @@ void Form2::applySettings()
             m_host.pressCommand4();
         (void)Kill(m_module.gsAutoRecFile);
     }
+}
+
+void Form2::setRoomProbe(RoomProbe probe)
+{
+    m_roomOf = std::move(probe);
+}
+
+bool Form2::roomAgreed()
+{
+    constexpr tv::mci::AudioFormat format = tv::mci::CaptureDevice::defaultFormat;
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::absolute(Text8.Text().toStdString(), error);
+    const ScheduleTake take { recordingDurationSeconds(), std::int64_t(format.sampleRate) * format.bytesPerFrame(),
+        std::int64_t(tv::mci::WavWriter::headerBytes), tv::mci::formatFor(target) != tv::mci::SavedFormat::Wav };
+    const std::filesystem::path cache = tv::mci::CacheFolder::location();
+    // The old file of that name goes as the schedule is armed, and its room with it.
+    const SchedulePlaces places { m_roomOf(cache), m_roomOf(target.parent_path()), DiskRoom::freedByRemoving(target) };
+    const std::vector<RoomShortage> shortages = ScheduleRoom::shortages(take, places);
+    if (shortages.empty())
+        return true;
+    return MsgBox(ScheduleRoom::question(take, shortages, QString::fromStdString(cache.string()), Text8.Text()),
+               vbYesNo | vbQuestion | vbDefaultButton2, messageTitle)
+        == vbYes;
 }
 
 std::int32_t Form2::recordingDurationSeconds() const

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "recorder/AppModule.h"
+#include "recorder/DiskRoom.h"
 #include "schedule/ScheduleHost.h"
 
 #include "forms/CheckBox.h"
@@ -19,7 +20,9 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace tonvale {
 
@@ -50,6 +53,10 @@ public:
     void VScroll7_Change();
     void Command1_Click();
     void Form_QueryUnload(std::int16_t& Cancel, std::int16_t UnloadMode) override;
+
+    // How the panel looks at a folder's free space before arming (DiskRoom::of unless replaced).
+    using RoomProbe = std::function<std::optional<DiskRoom>(const std::filesystem::path& folder)>;
+    void setRoomProbe(RoomProbe probe);
 
 protected:
     // The up and down arrows in a field step its spinner; a field the keyboard reaches is
@@ -108,9 +115,12 @@ private:
     void StartTimeToSeconds();
     void applyDesign();
     void applySettings();
+    // True when the take fits the cache's and the target's free space, or the user arms anyway.
+    bool roomAgreed();
 
     AppModule& m_module;
     ScheduleHost& m_host;
+    RoomProbe m_roomOf { DiskRoom::of };
     bool m_typing { false };
     bool m_showing { false };
 };

@@ -6,6 +6,7 @@
 
 #include "AudioBackend.h"
 
+#include <cstdint>
 #include <filesystem>
 
 typedef struct sf_private_tag SNDFILE;
@@ -14,6 +15,9 @@ namespace tv::mci {
 
 class WavWriter {
 public:
+    // What the file holds besides its frames once it has any.
+    static constexpr std::uint64_t headerBytes = 112;
+
     // Takes over `fd` (an open, empty, writable file).
     [[nodiscard]] static base::Result<WavWriter, Error> fromDescriptor(int fd, const AudioFormat& format);
     [[nodiscard]] static base::Result<WavWriter, Error> create(

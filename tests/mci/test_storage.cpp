@@ -5,6 +5,7 @@
 #include "mci/RecordingFile.h"
 #include "mci/SaveInterruption.h"
 #include "mci/WavReader.h"
+#include "mci/WavWriter.h"
 #include "support/InChild.h"
 #include "support/MciTestSupport.h"
 #include "support/PrivateCacheTest.h"
@@ -46,6 +47,7 @@ namespace {
             EXPECT_LE(read, written);
             if (synced == written) {
                 EXPECT_EQ(read, written);
+                EXPECT_EQ(fs::file_size(path), WavWriter::headerBytes + written * 4);
             }
             EXPECT_EQ((*file)->flushes(), synced / (2 * 44100));
         }

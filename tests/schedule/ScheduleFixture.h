@@ -85,6 +85,8 @@ protected:
         host.Timer3.setOnClockSeconds(true);
         // What the main window's load step sets.
         panel.Load();
+        // The tester's own disks do not decide whether arming asks about room.
+        panel.setRoomProbe([](const std::filesystem::path&) { return tonvale::DiskRoom { std::int64_t(1) << 50, 1 }; });
         panel.Text8.setText(path(QStringLiteral("AutoRec.wav")));
         panel.showStartSchedule();
     }

@@ -5,6 +5,7 @@
 #include "base/Result.h"
 #include "forms/App.h"
 #include "forms/Files.h"
+#include "mci/CacheFolder.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <filesystem>
 
 namespace {
 
@@ -321,6 +323,118 @@ void press(Form2& panel, Qt::Key key, int times = 1)
     for (int i = 0; i < times; ++i)
         QTest::keyClick(panel.focusWidget(), key);
 }
+
+// A take of 2 hours 30 minutes (1.6 GB) whose cache's disk has 1.1 GB free.
+class RoomQuestionFixture : public ScheduleFixture {
+protected:
+    RoomQuestionFixture()
+    {
+        panel.setRoomProbe([this](const std::filesystem::path& folder) {
+            asked.push_back(folder);
+            return folder == cache ? tonvale::DiskRoom { 1'100'000'000, 1 }
+                                   : tonvale::DiskRoom { std::int64_t(1) << 40, 2 };
+        });
+        setDuration(2, 30, 0);
+        module.glRecDuration = 120;
+    }
+
+    QString question() const
+    {
+        return QStringLiteral("The scheduled recording of 2 hours 30 minutes will not fit.\n"
+                              "The cache's disk (%1) has 1.1 GB free of the 1.6 GB needed: room for 103 minutes of "
+                              "recording.\n\nActivate it anyway?")
+            .arg(QString::fromStdString(cache.string()));
+    }
+
+    const std::filesystem::path cache = tv::mci::CacheFolder::location();
+    std::vector<std::filesystem::path> asked;
+};
+
+class RoomQuestionTest : public RoomQuestionFixture, public ::testing::WithParamInterface<ExistingTargetCase> { };
+
+TEST_P(RoomQuestionTest, ArmingATakeTooBigForTheDiskAsksFirst)
+{
+    const ExistingTargetCase& c = GetParam();
+    prompts.answerMessageBox(c.answer);
+    arm();
+    EXPECT_EQ(asked, (std::vector<std::filesystem::path> { cache, dir.path().toStdString() }));
+    ASSERT_EQ(prompts.messageBoxes.size(), 1u);
+    EXPECT_EQ(prompts.messageBoxes[0].prompt, question());
+    EXPECT_EQ(prompts.messageBoxes[0].style, vbYesNo | vbQuestion | vbDefaultButton2)
+        << "No, which changes nothing, is the default";
+    EXPECT_EQ(prompts.messageBoxes[0].title, QStringLiteral("Tonvale"));
+    EXPECT_EQ(host.Timer2.Enabled(), c.armed);
+    EXPECT_EQ(panel.isHidden(), c.armed);
+    EXPECT_EQ(module.gdAlarmSet.isNull(), !c.armed);
+    EXPECT_EQ(module.glRecDuration, c.armed ? 9000 : 120);
+    EXPECT_EQ(host.Label5.Caption(), c.armed ? QStringLiteral("Record:") : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RoomQuestionTest,
+    ::testing::Values(ExistingTargetCase { "Yes", vbYes, true }, ExistingTargetCase { "No", vbNo, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Escape and a screen reader's Close action close the panel as the close box does, and ask too.
+TEST_F(RoomQuestionFixture, TheKeysAndAReaderAskToo)
+{
+    prompts.answerMessageBox(vbNo);
+    prompts.answerMessageBox(vbYes);
+    bool stayedAfterNo = false;
+    QTimer::singleShot(0, [&] {
+        panel.Check1.checkBox()->setFocus();
+        press(panel, Qt::Key_Space);
+        press(panel, Qt::Key_Escape);
+        stayedAfterNo = panel.isVisible() && !host.Timer2.Enabled();
+        QAccessible::queryAccessibleInterface(&panel)->actionInterface()->doAction(QStringLiteral("Close"));
+    });
+    openRecordPanel(panel, host);
+    EXPECT_TRUE(stayedAfterNo);
+    EXPECT_EQ(messages(), std::vector<QString>(2, question()));
+    EXPECT_TRUE(panel.isHidden());
+    EXPECT_TRUE(host.Timer2.Enabled());
+    EXPECT_EQ(module.glRecDuration, 9000);
+}
+
+struct OldTargetCase {
+    const char* name;
+    std::int64_t freeAtTarget;
+    int oldBytes;
+    std::vector<std::int16_t> answers;
+    bool asksAboutRoom;
+    bool armed;
+};
+
+class OldTargetRoomTest : public ScheduleFixture, public ::testing::WithParamInterface<OldTargetCase> { };
+
+// The old target file goes as the schedule is armed, once the user agreed: its room counts.
+TEST_P(OldTargetRoomTest, TheOldTargetsRoomCounts)
+{
+    const OldTargetCase& c = GetParam();
+    setDuration(0, 0, 1); // 176 512 bytes
+    ASSERT_TRUE(WriteFile(panel.Text8.Text(), QByteArray(c.oldBytes, 'x')));
+    panel.setRoomProbe([&c](const std::filesystem::path& folder) {
+        return folder == tv::mci::CacheFolder::location() ? tonvale::DiskRoom { std::int64_t(1) << 40, 1 }
+                                                          : tonvale::DiskRoom { c.freeAtTarget, 2 };
+    });
+    for (const std::int16_t answer : c.answers)
+        prompts.answerMessageBox(answer);
+    arm();
+    std::vector<QString> expected { panel.Text8.Text()
+        + QStringLiteral(" already exists. Delete it now and record into it when the alarm rings?") };
+    if (c.asksAboutRoom)
+        expected.push_back(QStringLiteral("The scheduled recording of 1 second will not fit.\n"
+                                          "The disk of %1 has 0.0 MB free of the 0.2 MB needed: room for less than "
+                                          "a minute of recording.\n\nActivate it anyway?")
+                               .arg(panel.Text8.Text()));
+    EXPECT_EQ(messages(), expected);
+    EXPECT_EQ(host.Timer2.Enabled(), c.armed);
+    EXPECT_EQ(FileExists(panel.Text8.Text()), !c.armed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OldTargetRoomTest,
+    ::testing::Values(OldTargetCase { "ItsRoomMakesItFit", 100000, 200000, { vbYes }, false, true },
+        OldTargetCase { "StillTooLittle", 0, 10, { vbYes, vbNo }, true, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScheduleFixture, ArmedByKeysAloneItRecords)
 {
