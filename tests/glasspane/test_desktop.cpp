@@ -40,11 +40,37 @@ template<class Done> bool settle(Done done, int patienceMs = 3000)
     return done();
 }
 
-// Nothing to wait for but the events already on their way.
-void drain()
+// Every paint already set off has reached the X server and been carried out there: the server
+// answers a request after every one sent before it.
+void flushPaints()
 {
-    settle([] { return false; }, 150);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    (void)QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1, 1);
 }
+
+// When this process last saw a press, in any case.
+QElapsedTimer sincePress;
+
+// Where the pointer was at the last move the application saw; notes when presses come.
+class PointerWatch : public QObject {
+public:
+    PointerWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PointerWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    QPoint moved;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (!object->isWidgetType())
+            return false;
+        if (event->type() == QEvent::MouseMove)
+            moved = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        else if (event->type() == QEvent::MouseButtonPress)
+            sincePress.start();
+        return false;
+    }
+};
 
 class Desktop : public ::testing::Test {
 protected:
@@ -57,7 +83,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.container));
         ASSERT_EQ(host.loadGreyKey(), tv::com::S_OK);
         ASSERT_EQ(host.paint(greyPicture()), tv::com::S_OK);
-        drain();
+        flushPaints();
     }
     QPoint onScreen(QPoint inSurface) const { return host.surface()->mapToGlobal(inSurface); }
     void pointerTo(QPoint screen)
@@ -66,6 +92,7 @@ protected:
     }
 
     ControlHost host;
+    PointerWatch pointer;
 };
 
 TEST_F(Desktop, ClickOnCutOutPixelReachesTheContainer)
@@ -102,14 +129,17 @@ TEST_P(Drag, MovesTheControlAsTheStyleSays)
 
     const QPoint grip = onScreen({ 15, 15 });
     pointerTo(grip);
-    // A press soon after the previous case's release would be the second press of a double click,
-    // which raises DblClick instead of MouseDown.
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    // A press within the double-click interval of an earlier one in this process would be the
+    // second press of a double click, which raises DblClick instead of MouseDown.
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !sincePress.isValid() || sincePress.elapsed() > interval; }, interval + 5000));
     xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
     ASSERT_TRUE(settle([&] { return host.site->count(kEventMouseDown) == 1; }));
     for (int step = 1; step <= 3; ++step) {
         pointerTo(grip + QPoint(10 * step, 7 * step));
-        drain();
+        ASSERT_TRUE(settle([&] { return pointer.moved == grip + QPoint(10 * step, 7 * step); })) << "step " << step;
+        flushPaints();
     }
     const QPoint during = host.surface()->pos();
     if (c.style == 1 || c.style == 2) {
@@ -130,7 +160,7 @@ TEST_P(Drag, MovesTheControlAsTheStyleSays)
 
     // No outline is left: the edge pixels of the control's old and new places are the grey key,
     // cut out, so they show the container's background unless an outline stayed on the screen.
-    drain();
+    flushPaints();
     const QImage after = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const QRgb background = after.pixel(host.container.mapToGlobal(QPoint(295, 195)));
     const QRect now(onScreen({ 0, 0 }), host.surface()->size());

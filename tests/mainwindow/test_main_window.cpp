@@ -412,6 +412,20 @@ private:
     QWidget* m_window;
 };
 
+// Every paint already set off in `window` has happened once a round of the posted events, and of
+// what they post, paints nothing there.
+void finishPaints(QWidget* window)
+{
+    for (int round = 0; round < 100; ++round) {
+        PaintWatch watch(window);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (watch.painted.isEmpty())
+            return;
+    }
+    ADD_FAILURE() << "the window never stopped painting";
+}
+
 } // namespace
 
 TEST_F(MainWindowTest, EachSecondOfARecordingRepaintsTheCountAloneNotTheWindow)
@@ -422,7 +436,7 @@ TEST_F(MainWindowTest, EachSecondOfARecordingRepaintsTheCountAloneNotTheWindow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     form->recording.Command1_Click();
     ASSERT_EQ(form->state.cycle.iRecordState, RecordingState::Recording);
-    QTest::qWait(50);
+    finishPaints(form.get());
 
     for (int second = 1; second <= 3; ++second) {
         PaintWatch watch(form.get());
@@ -430,7 +444,7 @@ TEST_F(MainWindowTest, EachSecondOfARecordingRepaintsTheCountAloneNotTheWindow)
         form->Timer1.Tick();
         ASSERT_EQ(form->Label1.Caption(), QStringLiteral("%1 sec").arg(second));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !watch.painted.isEmpty(); }, 2000));
-        QTest::qWait(30);
+        finishPaints(form.get());
         SCOPED_TRACE(second);
         EXPECT_EQ(watch.painted, QRegion(form->Label1.geometry()));
         EXPECT_EQ(std::count(watch.widgets.begin(), watch.widgets.end(), form.get()), 1);
@@ -473,7 +487,7 @@ TEST_P(LevelMeterTest, ReadsTheInputAndPaintsOnlyItsRectangleWhileSeen)
     form->recording.Command1_Click();
     ASSERT_EQ(form->state.cycle.iRecordState, RecordingState::Recording);
     // The record button's picture changes with the start.
-    QTest::qWait(50);
+    finishPaints(form.get());
     std::optional<PaintWatch> watch(form.get());
     const bool shown = QTest::qWaitFor(
         [&] {
@@ -485,7 +499,7 @@ TEST_P(LevelMeterTest, ReadsTheInputAndPaintsOnlyItsRectangleWhileSeen)
     EXPECT_TRUE(shown) << meter->valueInterface()->currentValue().toInt() << " "
                        << meter->text(QAccessible::Description).toStdString();
     EXPECT_EQ(tonvale::InputMonitor::levelText(form->state.cycle.dInputPeakDbfs), QLatin1String(level.printed));
-    QTest::qWait(30);
+    finishPaints(form.get());
     const QRegion elsewhere = watch->painted - QRegion(tonvale::LevelMeter::place) - QRegion(form->Label1.geometry());
     EXPECT_TRUE(elsewhere.isEmpty()) << elsewhere.boundingRect().x() << "," << elsewhere.boundingRect().y() << " "
                                      << elsewhere.boundingRect().width() << "x" << elsewhere.boundingRect().height();
@@ -494,7 +508,8 @@ TEST_P(LevelMeterTest, ReadsTheInputAndPaintsOnlyItsRectangleWhileSeen)
 
     form->showMinimized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->isMinimized(); }, 2000));
-    QTest::qWait(100);
+    // Looks from now on find the level unseen; what the last seen one painted is done with.
+    finishPaints(form.get());
     watch.emplace(form.get());
     audio->setCaptureSignal(tv::mci::SimulatedAudio::Signal::FullScaleSquare);
     // Still measured, once a second, for --status.

@@ -288,14 +288,42 @@ TEST_F(DesktopTest, OutlineDrawnTwiceLeavesTheScreenAsBefore)
 }
 
 namespace {
-// Drags the window by (100, 80) from a point inside it, pausing so that a window manager that
-// grabs the pointer on our request sees every step.
+// Where the X server has the window now. A window manager that moves it within its frame tells us
+// only once the move is over.
+QPoint onServer(const QWidget& window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> origin(
+        xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, xcb_window_t(window.winId()), root, 0, 0), nullptr),
+        &std::free);
+    return origin ? QPoint(origin->dst_x, origin->dst_y) : QPoint(-1, -1);
+}
+
+// Drags the window by (100, 80) from a point inside it in two steps. A window manager that takes
+// the move on our request sees only the motion after it has grabbed the pointer, so each step's
+// motion is made again until the window has followed it.
 bool dragBy100And80(const QWidget& window)
 {
-    const QPoint start = window.pos() + QPoint(50, 50);
-    return xdotool({ "mousemove", QString::number(start.x()), QString::number(start.y()), "sleep", "0.2", "mousedown",
-        "1", "sleep", "0.3", "mousemove_relative", "--", "30", "20", "sleep", "0.2", "mousemove_relative", "--", "70",
-        "60", "sleep", "0.3", "mouseup", "1" });
+    const QPoint before = window.pos();
+    const QPoint start = before + QPoint(50, 50);
+    const auto to = [](QPoint point) { return QStringList { QString::number(point.x()), QString::number(point.y()) }; };
+    if (!xdotool(QStringList { "mousemove" } + to(start) + QStringList { "mousedown", "1" }))
+        return false;
+    for (const QPoint step : { QPoint(30, 20), QPoint(100, 80) }) {
+        const bool followed = waitUntil([&] {
+            xdotool(QStringList { "mousemove" } + to(start + step - QPoint(1, 0)) + QStringList { "mousemove" }
+                + to(start + step));
+            return onServer(window) == before + step;
+        });
+        if (!followed) {
+            xdotool({ "mouseup", "1" });
+            return false;
+        }
+    }
+    return xdotool({ "mouseup", "1" });
 }
 } // namespace
 
@@ -325,14 +353,16 @@ TEST_F(DesktopTest, CaptionPressHandsTheMoveToTheWindowManagerWhileOneRuns)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dragged));
         ASSERT_TRUE(waitUntil([&] { return dragged.isActiveWindow(); }));
         before = dragged.pos();
-        ASSERT_TRUE(dragBy100And80(dragged));
+        ASSERT_TRUE(dragBy100And80(dragged))
+            << "at " << dragged.pos().x() << "," << dragged.pos().y() << " from " << before.x() << "," << before.y();
         EXPECT_TRUE(waitUntil([&] { return dragged.pos() == before + QPoint(100, 80); }))
             << dragged.pos().x() << "," << dragged.pos().y() << " from " << before.x() << "," << before.y();
     }
     // The manager has died and left its properties on the root window: we follow the pointer.
     ASSERT_FALSE(other->windowManagerRunning());
     before = dragged.pos();
-    ASSERT_TRUE(dragBy100And80(dragged));
+    ASSERT_TRUE(dragBy100And80(dragged)) << "at " << dragged.pos().x() << "," << dragged.pos().y() << " from "
+                                         << before.x() << "," << before.y();
     EXPECT_TRUE(waitUntil([&] { return dragged.pos() == before + QPoint(100, 80); }))
         << dragged.pos().x() << "," << dragged.pos().y() << " from " << before.x() << "," << before.y();
 }
