@@ -24,14 +24,16 @@ using namespace tv::forms;
 
 namespace {
 
+// The modal window of that kind once it is up; null when none came within the limit.
+template<class Modal> Modal* openModal()
+{
+    (void)QTest::qWaitFor([] { return qobject_cast<Modal*>(QApplication::activeModalWidget()) != nullptr; }, 10000);
+    return qobject_cast<Modal*>(QApplication::activeModalWidget());
+}
+
 QFileDialog* openDialog()
 {
-    for (int i = 0; i < 200; ++i) {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
-            return dialog;
-        QTest::qWait(10);
-    }
-    return nullptr;
+    return openModal<QFileDialog>();
 }
 
 // Runs `step` on the dialog once it is open; gives up on it (rejects) after a while.
@@ -59,12 +61,15 @@ QStringList listedNames(QFileDialog* dialog)
     QStringList names;
     if (!view)
         return names;
-    for (int attempt = 0; attempt < 100 && names.isEmpty(); ++attempt) {
-        QTest::qWait(20);
-        const auto root = view->rootIndex();
-        for (int row = 0; row < view->model()->rowCount(root); ++row)
-            names << view->model()->index(row, 0, root).data().toString();
-    }
+    // The file system model lists the folder from a thread of its own.
+    (void)QTest::qWaitFor(
+        [&] {
+            const auto root = view->rootIndex();
+            for (int row = 0; row < view->model()->rowCount(root); ++row)
+                names << view->model()->index(row, 0, root).data().toString();
+            return !names.isEmpty();
+        },
+        10000);
     return names;
 }
 
@@ -129,9 +134,7 @@ TEST_F(CommonDialogTest, PathMustExistRefusesAMissingFolderUntilAValidNameIsType
     bool warned = false;
     whenDialogOpens([&](QFileDialog* shown) {
         QTimer::singleShot(0, [&] {
-            for (int i = 0; i < 200 && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); ++i)
-                QTest::qWait(10);
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (auto* box = openModal<QMessageBox>()) {
                 warned = true;
                 box->accept();
             }
@@ -264,9 +267,7 @@ TEST_P(LongPath, FitsTheScreen)
     QSize size;
     QString text;
     QTimer::singleShot(0, [&] {
-        for (int i = 0; i < 200 && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); ++i)
-            QTest::qWait(10);
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        if (auto* box = openModal<QMessageBox>()) {
             size = box->frameGeometry().size();
             text = box->text();
             box->button(QMessageBox::Ok)->click();
@@ -300,9 +301,7 @@ TEST(RealMessageBox, TheSecondButtonIsTheDefaultWhenAsked)
 {
     QString defaultText;
     QTimer::singleShot(0, [&] {
-        for (int i = 0; i < 200 && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); ++i)
-            QTest::qWait(10);
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        if (auto* box = openModal<QMessageBox>()) {
             defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
             QTest::keyClick(box, Qt::Key_Return);
         }
