@@ -1,5 +1,7 @@
+// The level meter's drawing on the grille and the progress bar a screen reader finds in it.
 #include "mainwindow/LevelMeter.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -37,19 +39,47 @@ namespace {
         return { 238, 64, 64 };
     }
 
+    // A read-only progress bar, without QProgressBar's repaint on every new value.
+    class AccessibleLevelMeter : public QAccessibleWidget, public QAccessibleValueInterface {
+    public:
+        explicit AccessibleLevelMeter(LevelMeter* meter)
+            : QAccessibleWidget(meter, QAccessible::ProgressBar)
+        {
+        }
+
+        void* interface_cast(QAccessible::InterfaceType type) override
+        {
+            if (type == QAccessible::ValueInterface)
+                return static_cast<QAccessibleValueInterface*>(this);
+            return QAccessibleWidget::interface_cast(type);
+        }
+
+        QVariant currentValue() const override { return static_cast<LevelMeter*>(widget())->value(); }
+        void setCurrentValue(const QVariant&) override { }
+        QVariant maximumValue() const override { return 0; }
+        QVariant minimumValue() const override { return LevelMeter::floorDb; }
+        QVariant minimumStepSize() const override { return 1; }
+    };
+
+    QAccessibleInterface* accessibleLevelMeter(const QString& className, QObject* object)
+    {
+        if (className == QLatin1String(LevelMeter::staticMetaObject.className()) && object->isWidgetType())
+            return new AccessibleLevelMeter(static_cast<LevelMeter*>(object));
+        return nullptr;
+    }
+
 } // namespace
 
 LevelMeter::LevelMeter(QWidget* skin)
-    : QProgressBar(skin)
+    : QWidget(skin)
     , m_dbfs(-std::numeric_limits<double>::infinity())
 {
+    static const bool installed = (QAccessible::installFactory(&accessibleLevelMeter), true);
+    (void)installed;
     setGeometry(place);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    setRange(floorDb, 0);
-    setValue(floorDb);
-    setTextVisible(false);
     setAccessibleName(QStringLiteral("Input level"));
     setAccessibleDescription(QStringLiteral("%1 dBFS").arg(floorDb));
 }
@@ -69,10 +99,16 @@ void LevelMeter::showLevel(double dbfs, bool clipping)
     m_dbfs = dbfs;
     m_clipping = clipping;
     const int shown = std::isfinite(dbfs) ? std::clamp(int(std::lround(dbfs)), floorDb, 0) : floorDb;
-    if (shown != value() || clipping != wasClipping) {
+    if (shown != m_value || clipping != wasClipping) {
         setAccessibleDescription(
             QStringLiteral("%1 dBFS%2").arg(shown).arg(clipping ? QStringLiteral(", clipping") : QString()));
-        setValue(shown);
+        if (shown != m_value) {
+            m_value = shown;
+            if (QAccessible::isActive()) {
+                QAccessibleValueChangeEvent event(this, shown);
+                QAccessible::updateAccessibility(&event);
+            }
+        }
     }
     if (litColumns() != before || clipping != wasClipping)
         update();

@@ -5,7 +5,10 @@
 
 #include "forms/Label.h"
 #include "mci/CacheFolder.h"
+#include "mci/Mci.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -19,6 +22,30 @@ namespace {
     constexpr int lineTop = 765, lineHeight = 255;
 
     constexpr double silence = -std::numeric_limits<double>::infinity();
+
+    // What "status capture meter" replies: the peak, the full-scale samples and the idle time.
+    struct MeterReading {
+        std::uint64_t peak = 0;
+        std::uint64_t clipped = 0;
+        std::uint64_t idleMs = 0;
+    };
+
+    // One command and no conversions, as it runs twenty times a second.
+    MeterReading readMeter()
+    {
+        std::array<char, 64> reply {};
+        MeterReading reading;
+        if (tv::mci::mciSendString("status capture meter", reply.data(), reply.size()) != 0)
+            return reading;
+        const char* at = reply.data();
+        const char* const end = at + std::char_traits<char>::length(at);
+        for (std::uint64_t* field : { &reading.peak, &reading.clipped, &reading.idleMs }) {
+            while (at < end && *at == ' ')
+                ++at;
+            at = std::from_chars(at, end, *field).ptr;
+        }
+        return reading;
+    }
 
 } // namespace
 
@@ -61,15 +88,15 @@ void InputMonitor::recordingStarted()
     m_state.dInputPeakDbfs = silence;
     m_state.bInputClipping = false;
     m_clipUntil = -1;
-    m_lastLook = m_clock.elapsed();
+    m_peakDbfs = silence;
+    m_peakAt = m_clock.elapsed();
     m_warnings = InputWarnings(m_warnings.thresholds());
     m_roomCheckedAt = -1;
     m_bytesPerSecond = sendQuery("status capture samplespersec", 32).toLongLong()
         * sendQuery("status capture channels", 32).toLongLong()
         * (sendQuery("status capture bitspersample", 32).toLongLong() / 8);
     // Frames written before this start (a recording resumed after a save) are not this one's.
-    sendQuery("status capture level", 32);
-    sendQuery("status capture clipped", 32);
+    (void)readMeter();
     look();
 }
 
@@ -87,7 +114,6 @@ void InputMonitor::look()
         return;
     }
     InputSample sample = measure();
-    sample.idleMs = sendQuery("status capture idle", 32).toULongLong();
     sample.freeBytes = freeBytes(sample.nowMs);
     sample.bytesPerSecond = m_bytesPerSecond;
     m_state.bInputStalled = sample.idleMs >= stallAfterMs;
@@ -101,15 +127,18 @@ void InputMonitor::look()
 InputSample InputMonitor::measure()
 {
     const std::int64_t now = m_clock.elapsed();
-    const double seconds = double(now - m_lastLook) / 1000;
-    m_lastLook = now;
-    const double peak = sendQuery("status capture level", 32).toDouble();
-    const double peakDb = peak > 0 ? 20 * std::log10(peak / 32768) : silence;
-    double fallen = m_state.dInputPeakDbfs - fallDbPerSecond * seconds;
+    const MeterReading reading = readMeter();
+    const double peakDb = reading.peak > 0 ? 20 * std::log10(double(reading.peak) / 32768) : silence;
+    const std::int64_t falling = std::max<std::int64_t>(0, now - m_peakAt - peakHoldMs);
+    double fallen = m_peakDbfs - fallDbPerSecond * double(falling) / 1000;
     if (fallen < silenceDb)
         fallen = silence;
+    if (peakDb >= fallen) {
+        m_peakDbfs = peakDb;
+        m_peakAt = now;
+    }
     m_state.dInputPeakDbfs = std::max(peakDb, fallen);
-    const std::uint64_t clipped = sendQuery("status capture clipped", 32).toULongLong();
+    const std::uint64_t clipped = reading.clipped;
     if (clipped > 0)
         m_clipUntil = now + clipHoldMs;
     m_state.bInputClipping = now < m_clipUntil;
@@ -117,6 +146,7 @@ InputSample InputMonitor::measure()
     sample.nowMs = now;
     sample.peakDbfs = peakDb;
     sample.clipped = clipped;
+    sample.idleMs = reading.idleMs;
     return sample;
 }
 

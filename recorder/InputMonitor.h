@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 namespace tv::forms {
 class Label;
@@ -44,8 +45,11 @@ public:
     static constexpr const char* stallText = "No sound is arriving from the input";
     static constexpr int visibleIntervalMs = 50;
     static constexpr int hiddenIntervalMs = 1000;
-    // How fast the shown peak falls back, and how long the clipping mark holds.
+    // How long the shown peak holds before it falls back, and how fast it falls. The hold outlasts
+    // a block of the capture (a quarter of a second), so that a steady input shows steady.
+    static constexpr std::int64_t peakHoldMs = 300;
     static constexpr double fallDbPerSecond = 20;
+    // How long the clipping mark holds.
     static constexpr std::int64_t clipHoldMs = 1500;
     // Below this the level counts as silence.
     static constexpr double silenceDb = -96;
@@ -74,7 +78,9 @@ private:
     LevelView m_view;
     QTimer m_timer;
     QElapsedTimer m_clock;
-    std::int64_t m_lastLook = 0;
+    // The peak that last held the meter up, and when it came.
+    double m_peakDbfs = -std::numeric_limits<double>::infinity();
+    std::int64_t m_peakAt = 0;
     std::int64_t m_clipUntil = -1;
     bool m_scheduled = false;
     InputWarnings m_warnings;

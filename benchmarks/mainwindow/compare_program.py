@@ -156,32 +156,65 @@ def process_cpu_s(pid):
 
 
 class Meter:
-    """The program's CPU and context switches over a stretch of time, every thread counted."""
+    """The program's CPU and context switches over a stretch of time, every thread counted: each
+    thread's figures are read at the start and then every time it is sampled, so a thread that
+    ends in between keeps its last reading."""
 
     def __init__(self, pid):
         self.pid = pid
-        self.cpu, self.switches = {}, {}
-        self.cpu_start = thread_cpu_ns(pid, self.cpu)
-        self.switches_start = context_switches(pid, self.switches)
+        # tid -> [name, CPU ns, context switches]: at the start, and the latest reading.
+        self.first = read_threads(pid, {})
+        self.latest = {tid: list(figures) for tid, figures in self.first.items()}
         self.stat_start = process_cpu_s(pid)
         self.begun = time.monotonic()
 
     def sample(self):
-        thread_cpu_ns(self.pid, self.cpu)
-        context_switches(self.pid, self.switches)
+        read_threads(self.pid, self.latest)
 
-    def wait(self, seconds, step=0.005):
-        """Samples while `seconds` pass."""
+    def wait(self, seconds, step=0.005, also=()):
+        """Samples (this meter and those in `also`) while `seconds` pass."""
         until = time.monotonic() + seconds
         while time.monotonic() < until:
-            self.sample()
+            for meter in (self, *also):
+                meter.sample()
             time.sleep(min(step, max(0.0, until - time.monotonic())))
 
-    def end(self):
+    def threads(self):
+        """{thread name: (CPU seconds, context switches)} since the start, threads of one name summed."""
+        named = {}
+        for tid, (name, cpu, switches) in self.latest.items():
+            _, cpu_then, switches_then = self.first.get(tid, (name, 0, 0))
+            total = named.setdefault(name, [0.0, 0])
+            total[0] += (cpu - cpu_then) / 1e9
+            total[1] += switches - switches_then
+        return {name: tuple(figures) for name, figures in named.items()}
+
+    def end(self, stat=True):
         """(CPU seconds, the same from /proc/PID/stat, context switches, wall seconds)."""
         self.sample()
-        return ((sum(self.cpu.values()) - self.cpu_start) / 1e9, process_cpu_s(self.pid) - self.stat_start,
-                sum(self.switches.values()) - self.switches_start, time.monotonic() - self.begun)
+        threads = self.threads().values()
+        return (sum(cpu for cpu, _ in threads), process_cpu_s(self.pid) - self.stat_start if stat else None,
+                sum(switches for _, switches in threads), time.monotonic() - self.begun)
+
+
+def read_threads(pid, seen):
+    """Updates seen (tid -> [name, CPU ns, context switches]) from every live thread of pid."""
+    for task in glob.glob(f"/proc/{pid}/task/*"):
+        try:
+            with open(f"{task}/schedstat") as source:
+                cpu = int(source.read().split()[0])
+            name, switches = "?", 0
+            with open(f"{task}/status") as source:
+                for line in source:
+                    if line.startswith("Name:"):
+                        name = line.split(None, 1)[1].strip() if len(line.split()) > 1 else "?"
+                    elif line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        switches += int(line.split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        tid = os.path.basename(task)
+        seen[tid] = ["main" if tid == str(pid) else name, cpu, switches]
+    return seen
 
 
 def context_switches(pid, seen):
@@ -198,13 +231,22 @@ def context_switches(pid, seen):
     return sum(seen.values())
 
 
-def run_peer(arguments, env):
-    """Runs a peer to its end; returns (cpu seconds, context switches, wall seconds, ok)."""
+def run_peer(arguments, env, threads=None):
+    """Runs a peer to its end; returns (cpu seconds, context switches, wall seconds, ok). The
+    totals come from wait4; `threads`, when given, receives the sampled figures of each thread."""
     begun = time.monotonic()
     process = subprocess.Popen(arguments, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(process.pid, 0)
+    meter = Meter(process.pid) if threads is not None else None
+    while True:
+        pid, status, usage = os.wait4(process.pid, os.WNOHANG if meter else 0)
+        if pid:
+            break
+        meter.sample()
+        time.sleep(0.005)
     process.returncode = os.waitstatus_to_exitcode(status)
     wall = time.monotonic() - begun
+    if meter:
+        threads.update(meter.threads())
     return usage.ru_utime + usage.ru_stime, usage.ru_nvcsw + usage.ru_nivcsw, wall, process.returncode == 0
 
 
@@ -316,6 +358,7 @@ def main():
     parser.add_argument("--plays", type=int, default=20, help="plays in a row for the worst-case check")
     parser.add_argument("--play-seconds", type=float, default=3)
     parser.add_argument("--record-only", action="store_true", help="only the recordings and arecord")
+    parser.add_argument("--threads", action="store_true", help="also each thread's CPU and wake-ups while recording")
     args = parser.parse_args()
     for tool in ("Xvfb", "openbox", "xprop", "pulseaudio", "parec", "xdotool", "arecord", "aplay"):
         if not shutil.which(tool):
@@ -336,6 +379,8 @@ def main():
         shown = {"ratio": [], "cpu": [], "stat": [], "wakeups": []}
         minimized = {"ratio": [], "cpu": [], "stat": [], "wakeups": []}
         theirs_rec, their_rec_wakeups, hotkey, to_dialog = [], [], [], []
+        # Per run: {thread name: (CPU s over the take, wake-ups per second while steady)}.
+        per_thread = {"window shown": [], "window minimized": [], "arecord": []}
         play_ratio, ours_play, theirs_play, our_wakeups, their_wakeups = [], [], [], [], []
         long_file = os.path.join(work, "long.wav")
         write_wav(long_file, args.seconds)
@@ -358,8 +403,9 @@ def main():
                     hotkey.append((grown - pressed - settled_frames(path) / RATE) * 1000)
                 # Wake-ups while it records steadily, past the start and before the stop.
                 steady = Meter(program.process.pid)
-                meter.wait(max(0.0, args.seconds - (time.monotonic() - pressed)))
-                _, _, steady_switches, steady_wall = steady.end()
+                meter.wait(max(0.0, args.seconds - (time.monotonic() - pressed)), also=(steady,))
+                _, _, steady_switches, steady_wall = steady.end(stat=False)
+                steady_threads = steady.threads()
                 dialogs = program.log().count("dialog")
                 program.key("ctrl+alt+s")
                 stopped = time.monotonic()
@@ -369,23 +415,30 @@ def main():
                 program.wait_for(lambda: os.path.exists(program.saved) and not (program.recordings() - before),
                                  meter=meter)
                 cpu, stat, _, _ = meter.end()
-                takes.append((cpu, stat, steady_switches / steady_wall))
+                threads = {name: (thread_cpu, steady_threads.get(name, (0, 0))[1] / steady_wall)
+                           for name, (thread_cpu, _) in meter.threads().items()}
+                takes.append((cpu, stat, steady_switches / steady_wall, threads))
                 os.remove(program.saved)
             program.minimize(False)
             begun = time.monotonic()
+            their_threads = {}
             cpu, switches, wall, ok = run_peer(["arecord", "-q", "-D", "default", "-f", "S16_LE", "-r", "44100", "-c",
                                                 "2", "-d", str(int(args.seconds)), os.path.join(work, "arecord.wav")],
-                                               env)
+                                               env, their_threads)
             if not ok or wall < args.seconds * 0.9:
                 print(f"run {run + 1}: arecord failed or ended early ({wall:.2f} s); left out", file=sys.stderr)
             else:
                 theirs_rec.append(cpu)
                 their_rec_wakeups.append(switches / wall)
-                for figures, (ours, stat, wakeups) in zip((shown, minimized), takes):
+                for figures, (ours, stat, wakeups, _) in zip((shown, minimized), takes):
                     figures["ratio"].append(ours / max(cpu, 1e-6))
                     figures["cpu"].append(ours)
                     figures["stat"].append(stat)
                     figures["wakeups"].append(wakeups)
+                per_thread["window shown"].append(takes[0][3])
+                per_thread["window minimized"].append(takes[1][3])
+                per_thread["arecord"].append({name: (thread_cpu, thread_switches / wall)
+                                              for name, (thread_cpu, thread_switches) in their_threads.items()})
             if args.record_only:
                 continue
 
@@ -431,6 +484,12 @@ def main():
         line("arecord wake-ups per second while recording", their_rec_wakeups, "/s")
         line("Ctrl+Alt+R to the first captured sample", hotkey, "ms")
         line("Ctrl+Alt+S to the save dialog", to_dialog, "ms")
+        if args.threads:
+            for name, runs in per_thread.items():
+                for thread in sorted({thread for figures in runs for thread in figures}):
+                    cpu = statistics.median(figures.get(thread, (0, 0))[0] for figures in runs)
+                    wakeups = statistics.median(figures.get(thread, (0, 0))[1] for figures in runs)
+                    print(f"thread {thread!r} of {name}: median {cpu:.4f} s CPU, {wakeups:.1f} wake-ups/s")
         if args.record_only:
             return
 

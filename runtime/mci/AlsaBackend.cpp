@@ -19,31 +19,24 @@ namespace {
                 { std::nullopt, {},
                     "the input overran " + std::to_string(recoveryLimit) + " times in a row without sound" })
             , m_sink(std::move(sink))
-            , m_buffer(m_periodFrames * format.channels)
+            , m_buffer(m_bufferFrames * format.channels)
         {
         }
         ~AlsaCapture() override { stop(); }
 
     private:
-        // Reads what the device holds, up to one buffer.
+        // Reads all the device holds in one call, so that each wake-up costs one read and one
+        // write to the file however the frames arrived.
         long transfer() override
         {
-            long total = 0;
-            while (static_cast<snd_pcm_uframes_t>(total) < m_bufferFrames) {
-                const snd_pcm_sframes_t n = snd_pcm_readi(m_pcm, m_buffer.data(), m_periodFrames);
-                if (n < 0)
-                    return total > 0 ? total : n;
-                if (n == 0)
-                    break;
-                if (!m_sink(m_buffer.data(), static_cast<std::size_t>(n))) {
-                    finish(StreamState::Failed);
-                    return done;
-                }
-                total += n;
-                if (static_cast<snd_pcm_uframes_t>(n) < m_periodFrames)
-                    break;
+            const snd_pcm_sframes_t n = snd_pcm_readi(m_pcm, m_buffer.data(), m_bufferFrames);
+            if (n <= 0)
+                return n;
+            if (!m_sink(m_buffer.data(), static_cast<std::size_t>(n))) {
+                finish(StreamState::Failed);
+                return done;
             }
-            return total;
+            return n;
         }
 
         // Keeps every frame the device captured up to the stop.

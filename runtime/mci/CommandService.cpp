@@ -17,6 +17,15 @@ namespace {
         return path.size() >= 4 && equalsIgnoringCase(path.substr(path.size() - 4), ".wav");
     }
 
+    // "LEVEL CLIPPED IDLE": what a level meter asks for many times a second, in one command.
+    std::string meterReply(Device& device)
+    {
+        std::string reply = std::to_string(device.takePeak());
+        reply.append(1, ' ').append(std::to_string(device.takeClipped()));
+        reply.append(1, ' ').append(std::to_string(device.idleMilliseconds()));
+        return reply;
+    }
+
 } // namespace
 
 CommandService& CommandService::instance()
@@ -245,6 +254,8 @@ base::Result<void, Error> CommandService::status(Device& device, const std::vect
         reply = std::to_string(device.takePeak());
     else if (item.is("clipped"))
         reply = std::to_string(device.takeClipped());
+    else if (item.is("meter"))
+        reply = meterReply(device);
     else if (item.is("channels"))
         reply = std::to_string(device.format().channels);
     else if (item.is("samplespersec"))

@@ -42,7 +42,8 @@ public:
     virtual std::uint64_t idleMilliseconds() const { return 0; }
     // The loudest sample magnitude (0 to 32768) the recording kept since last asked, and the
     // samples at full scale since last asked; 0 when not recording. Replied by "status A level"
-    // and "status A clipped".
+    // and "status A clipped", and with the idle time by "status A meter", which a level meter
+    // asks many times a second.
     virtual std::uint32_t takePeak() { return 0; }
     virtual std::uint32_t takeClipped() { return 0; }
     // "close": the device is closed on purpose. A recording removes its cache file then; one

@@ -11,6 +11,7 @@
 //   save A "PATH"                         stops a running recording first; the recording stays
 //   set A time format ms|milliseconds|bytes|samples
 //   status A length|position|mode|ready|error|time format|channels|samplespersec|bitspersample
+//   status A idle|level|clipped|meter    a recording's input; "meter" replies "LEVEL CLIPPED IDLE"
 // "play" returns at once; "status A mode" replies "playing", "recording", "stopped" or "not ready"
 // (the device failed; the next "stop" returns MCIERR_HARDWARE, what was recorded can be saved);
 // "status A error" replies why the device failed or the last save did not succeed, in words.

@@ -62,7 +62,7 @@ base::Result<snd_pcm_t*, Error> StreamDevice::open(
     int error = snd_pcm_open(&pcm, device.c_str(), direction, SND_PCM_NONBLOCK);
     if (error >= 0) {
         error = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,
-            format.sampleRate, 1, latencyUs);
+            format.sampleRate, 1, capture ? captureLatencyUs : latencyUs);
         if (error < 0)
             snd_pcm_close(pcm);
     }

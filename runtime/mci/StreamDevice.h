@@ -38,10 +38,14 @@ public:
     };
 
     static constexpr int recoveryLimit = 50;
-    // The buffer of each stream; it moves a quarter of it at a time, as arecord and aplay do when
-    // given no options, which keeps the cost near theirs. A shorter playback buffer also stalls
-    // the start by seconds on a PulseAudio null sink.
+    // The buffer of a playback; it moves a quarter of it at a time, as aplay does when given no
+    // options, which keeps the cost near its own. A shorter buffer also stalls the start by
+    // seconds on a PulseAudio null sink.
     static constexpr unsigned latencyUs = 500000;
+    // The buffer of a capture, read a quarter at a time: a recorder needs no short latency, so
+    // its thread (and the sound server's, woken by each read) wakes half as often as with the
+    // playback's, while the level it measures still changes four times a second.
+    static constexpr unsigned captureLatencyUs = 1000000;
 
     // Opens the PCM of `direction` ("default", or the chosen input for a capture), builds a
     // `Stream` on it from `args` and starts its thread. A capture is started here rather than on

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 
 using tonvale::outlineCoordinate;
@@ -528,6 +529,31 @@ INSTANTIATE_TEST_SUITE_P(Signals, LevelMeterTest,
         LevelCase {
             "fullScaleSquare", tv::mci::SimulatedAudio::Signal::FullScaleSquare, 0, "0 dBFS, clipping", "0.0 dBFS" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A new level reaches a screen reader at once and the screen with the next paint, never through
+// a paint inside the call, which would hold up every look at the input.
+TEST_F(MainWindowTest, ANewLevelIsReadAtOnceAndPaintedByTheEventLoop)
+{
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QAccessibleInterface* meter = QAccessible::queryAccessibleInterface(&form->levelMeter);
+    ASSERT_TRUE(meter && meter->valueInterface());
+    EXPECT_EQ(meter->valueInterface()->minimumValue().toInt(), -60);
+    EXPECT_EQ(meter->valueInterface()->maximumValue().toInt(), 0);
+    const struct {
+        double dbfs;
+        int value;
+    } levels[] = { { -6.0, -6 }, { -std::numeric_limits<double>::infinity(), -60 }, { -0.4, 0 } };
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.value);
+        PaintWatch watch(form.get());
+        form->levelMeter.showLevel(level.dbfs, false);
+        EXPECT_EQ(meter->valueInterface()->currentValue().toInt(), level.value);
+        EXPECT_TRUE(watch.widgets.empty());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return std::count(watch.widgets.begin(), watch.widgets.end(), &form->levelMeter) > 0; }, 2000));
+    }
+}
 
 TEST(SharpPictures, ComeFromTheCompanionDrawnAtTheLargestRatioNotAboveTheScreens)
 {

@@ -70,9 +70,18 @@ namespace {
         EXPECT_EQ(send("status capture idle").reply, "0");
         audio->advance(500ms);
         EXPECT_EQ(send("status capture level").reply, std::to_string(GetParam().peak));
+        EXPECT_EQ(send("status capture clipped").reply, std::to_string(GetParam().clipped / 2));
+        // One item answers all three, and restarts the same counts.
+        audio->advance(1000ms);
+        EXPECT_EQ(send("status capture meter").reply,
+            std::to_string(GetParam().peak) + " " + std::to_string(GetParam().clipped) + " 0");
+        EXPECT_EQ(send("status capture meter").reply, "0 0 0");
+        EXPECT_EQ(send("status capture level").reply, "0");
+        EXPECT_EQ(send("status capture clipped").reply, "0");
         EXPECT_EQ(run("stop capture"), 0u);
         audio->advance(500ms);
         EXPECT_EQ(send("status capture level").reply, "0");
+        EXPECT_EQ(send("status capture meter").reply, "0 0 0");
         EXPECT_EQ(run("close capture"), 0u);
     }
 
