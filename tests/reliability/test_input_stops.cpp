@@ -5,6 +5,7 @@
 // what arrived before and after. What the input shows reaches --status: silence reads low and a
 // tone high.
 #include "support/PrivateBus.h"
+#include "support/SmallDisk.h"
 #include "support/TestableProgram.h"
 #include "support/WavFiles.h"
 
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -70,27 +70,6 @@ namespace {
         QString m_socket;
         QProcess m_daemon;
         bool m_running = false;
-    };
-
-    // A tmpfs over `folder` for the length of a test (root only).
-    class SmallDisk {
-    public:
-        SmallDisk(const QString& folder, const char* options)
-            : m_folder(QFile::encodeName(folder))
-        {
-            QDir().mkpath(folder);
-            m_mounted = ::geteuid() == 0 && ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options) == 0;
-        }
-        ~SmallDisk()
-        {
-            if (m_mounted)
-                ::umount2(m_folder.constData(), MNT_DETACH);
-        }
-        bool mounted() const { return m_mounted; }
-
-    private:
-        QByteArray m_folder;
-        bool m_mounted = false;
     };
 
     struct EarlyStop {
