@@ -4,7 +4,7 @@
 // square). What it hears is read as a screen reader reads the level bar (python3-pyatspi on a
 // private accessibility bus) and from --status. The input's warnings (silence, clipping, too
 // little room on a small tmpfs cache, a stalled daemon) reach python3-dbusmock's notification
-// server once per stretch and show in the window while they hold.
+// server once per stretch and show in the window while they hold, an unattended recording's too.
 #include "support/OwnProcess.h"
 #include "support/PrivateBus.h"
 #include "support/SmallDisk.h"
@@ -407,5 +407,58 @@ INSTANTIATE_TEST_SUITE_P(Warnings, Warning,
             QStringLiteral(", no sound is arriving from the input"), silent,
             [](InputShown& t) { t.pulse->signal(SIGSTOP); }, [](InputShown& t) { t.pulse->signal(SIGCONT); } }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Where a warning matters most: nobody watches an unattended recording. The record panel is armed
+// by keys alone, as a user of the keyboard would, for a take that starts on the program's clock
+// 22 seconds after it starts and lasts 20 seconds.
+TEST_F(InputShown, AnUnattendedRecordingsSilenceIsToldBeforeItIsSaved)
+{
+    writeWarnings("silence_seconds=2\nstall_seconds=86400\nlow_room_minutes=0\n");
+    environment.insert(QStringLiteral("TONVALE_CLOCK_START"), QStringLiteral("13:38:30"));
+    program = std::make_unique<TestableProgram>(environment);
+    ASSERT_FALSE(program->window().isEmpty());
+    xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), program->window() });
+    const auto keys = [](const QString& names) {
+        xdotool(
+            QStringList { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40") } + names.split(u' '));
+    };
+    const auto type = [](const char* text) {
+        xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QString::fromLatin1(text) });
+    };
+    keys(QStringLiteral("Tab Tab Tab Tab space")); // Schedule
+    ASSERT_TRUE(eventually([&] {
+        return !xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                            QStringLiteral("Record Panel") })
+                    .trimmed()
+                    .isEmpty();
+    }));
+    // The panel opens with the start hour selected; each Tab to a field selects it.
+    type("1");
+    keys(QStringLiteral("Tab"));
+    type("38");
+    keys(QStringLiteral("Tab"));
+    type("52");
+    keys(QStringLiteral("Tab"));
+    type("p");
+    keys(QStringLiteral("Tab Tab Tab Tab Tab")); // past the four spinners: duration hours
+    type("0");
+    keys(QStringLiteral("Tab"));
+    type("0");
+    keys(QStringLiteral("Tab"));
+    type("20");
+    keys(QStringLiteral("Tab Tab Tab Tab Tab Tab space Return")); // Activate, and close
+    ASSERT_TRUE(program->waitFor(QStringLiteral("Label6 1:38:52 PM"))) << program->lines().join(u'\n').toStdString();
+
+    ASSERT_TRUE(program->waitFor(QStringLiteral("iRecordState 2"), 60000)) << "the alarm rang";
+    const QString silence = notice(QStringLiteral("The input has been silent for 2 seconds"));
+    EXPECT_TRUE(eventually([&] { return notices().contains(silence); }, 30000)) << notices().join(u'\n').toStdString();
+    EXPECT_TRUE(program->waitFor(QStringLiteral("Label2 The input has been silent for 2 seconds")));
+    ASSERT_TRUE(eventually([&] { return notices().size() >= 2; }, 60000)) << notices().join(u'\n').toStdString();
+    const QStringList told = notices();
+    EXPECT_EQ(told.first(), silence) << "told while it records, once";
+    EXPECT_TRUE(told[1].contains(QStringLiteral("\"Unattended recording saved\""))) << told[1].toStdString();
+    EXPECT_EQ(told.size(), 2) << told.join(u'\n').toStdString();
+    EXPECT_TRUE(eventually([&] { return note().isEmpty(); })) << "the note goes with the recording";
+}
 
 } // namespace
