@@ -17,9 +17,13 @@ namespace tonvale {
 
 namespace {
 
-    // The note takes two lines above the seconds, where the playback figures show when idle.
-    constexpr int noteLeft = 150, noteTop = 525, noteWidth = 1575, noteHeight = 480;
-    constexpr int lineTop = 765, lineHeight = 255;
+    // The note takes the room above the seconds, from below the title buttons across the top of
+    // the label window and clear of the disc's buttons, on a plate of the label window's own
+    // colour so that no line of the artwork runs through its letters. Cleared, the label is the
+    // one line of the playback figures again, inside the label window.
+    constexpr int noteLeft = 150, noteTop = 495, noteWidth = 1380, noteHeight = 510;
+    constexpr int lineTop = 765, lineWidth = 705, lineHeight = 255;
+    constexpr tv::forms::OleColor plateColour = tv::forms::RGB(245, 247, 245);
 
     constexpr double silence = -std::numeric_limits<double>::infinity();
 
@@ -189,10 +193,15 @@ void InputMonitor::showNote()
         return;
     if (!text.isEmpty()) {
         m_note.setBoundsTwips(noteLeft, noteTop, noteWidth, noteHeight);
+        m_note.setBackColor(plateColour);
+        m_note.setBackStyle(1);
+        m_note.setRewrapsToFit(true);
         m_note.setCaption(text);
     } else if (m_note.Caption() == m_shownNote) {
         m_note.setCaption(QString());
-        m_note.setBoundsTwips(noteLeft, lineTop, noteWidth, lineHeight);
+        m_note.setBackStyle(0);
+        m_note.setRewrapsToFit(false);
+        m_note.setBoundsTwips(noteLeft, lineTop, lineWidth, lineHeight);
     }
     m_shownNote = text;
 }

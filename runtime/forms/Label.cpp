@@ -67,6 +67,12 @@ void Label::setShrinksToFit(bool shrink)
     update();
 }
 
+void Label::setRewrapsToFit(bool rewrap)
+{
+    m_rewrapsToFit = rewrap;
+    update();
+}
+
 int Label::textFlags() const
 {
     const int horizontal = m_alignment == 1 ? Qt::AlignRight : m_alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
@@ -88,7 +94,7 @@ QFont Label::shownFont() const
         const QFontMetricsF metrics(font, this);
         const QRectF needed = metrics.boundingRect(area, textFlags(), m_caption);
         if (needed.width() <= area.width() && needed.height() <= area.height()
-            && needed.height() < (lines + 0.5) * metrics.lineSpacing())
+            && (m_rewrapsToFit || needed.height() < (lines + 0.5) * metrics.lineSpacing()))
             return font;
     }
     font.setPointSizeF(leastPointSize);

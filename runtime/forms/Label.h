@@ -30,6 +30,10 @@ public:
     // enough to fit (down to a least readable size), instead of being cut.
     bool ShrinksToFit() const { return m_shrinksToFit; }
     void setShrinksToFit(bool shrink);
+    // When set, a caption drawn smaller may also take more lines than it would at its own size
+    // (a sentence); otherwise it keeps to the lines the label holds at that size (a figure).
+    bool RewrapsToFit() const { return m_rewrapsToFit; }
+    void setRewrapsToFit(bool rewrap);
     // The font the caption is drawn with now.
     QFont shownFont() const;
 
@@ -57,6 +61,7 @@ private:
     gdi::Font m_font;
     std::int16_t m_alignment { 0 };
     bool m_shrinksToFit { false };
+    bool m_rewrapsToFit { false };
 };
 
 } // namespace tv::forms

@@ -1,7 +1,8 @@
 // The main window on the offscreen platform: its start-up state, the unload step, the outline
 // (conversion table and membership), the press on the bare skin that starts a window move, what
 // assistive technology is told about the controls, the sharper pictures for screens with more
-// device pixels, what each second of a recording repaints, and the input level it shows.
+// device pixels, what each second of a recording repaints, the input level it shows and the
+// warnings' note.
 #include "mainwindow/OutlineCoordinate.h"
 #include "mainwindow/ResourcePicture.h"
 #include "mainwindow/ShapedForm.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
+#include <vector>
 
 using tonvale::outlineCoordinate;
 using tonvale::RecordingState;
@@ -308,6 +310,93 @@ TEST_F(MainWindowTest, TheLongestFiguresStayInsideTheLabelWindow)
             const QFont font = label->shownFont();
             EXPECT_GT(font.pointSizeF(), 4.0) << "it fits before the least size: " << label->Caption().toStdString();
             EXPECT_LE(QFontMetricsF(font).horizontalAdvance(label->Caption().section(u' ', 0, 0)), label->width());
+        }
+    }
+}
+
+// Each warning's note above the seconds reads at a legible size on a plain plate, clear of every
+// other control, draws nothing outside its place, and leaves the window as it was once it clears,
+// at one and two device pixels to a pixel.
+TEST_F(MainWindowTest, AWarningsNoteReadsOnAPlainPlateClearOfTheControlsAndClearsAway)
+{
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    tonvale::InputMonitor& monitor = form->inputMonitor;
+    tv::forms::Label& note = form->Label2;
+    const QRect line = note.geometry();
+    const auto held = [](auto&& change) {
+        std::vector<tonvale::InputSample> looks(2);
+        looks[1].nowMs = 30000;
+        for (auto& look : looks) {
+            look.peakDbfs = -6;
+            look.bytesPerSecond = 176400;
+            look.freeBytes = std::int64_t(176400) * 3600;
+            change(look);
+        }
+        return looks;
+    };
+    const struct {
+        const char* warning;
+        std::vector<tonvale::InputSample> looks;
+    } cases[] {
+        { "stall", held([](tonvale::InputSample& look) { look.idleMs = 6000; }) },
+        { "silence", held([](tonvale::InputSample& look) { look.peakDbfs = -80; }) },
+        { "low room", held([](tonvale::InputSample& look) { look.freeBytes = 176400 * 60; }) },
+    };
+    for (const int ratio : { 1, 2 }) {
+        const auto shot = [&] {
+            QImage image(form->size() * ratio, QImage::Format_RGB32);
+            image.setDevicePixelRatio(ratio);
+            form->render(&image);
+            return image;
+        };
+        const QImage bare = shot();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.warning << " at " << ratio);
+            monitor.setWarningThresholds({});
+            for (const auto& look : c.looks)
+                monitor.warn(look);
+            ASSERT_FALSE(note.Caption().isEmpty());
+            // A render draws the children from the outline's corner, two pixels in and one down.
+            const QRect place = note.geometry().translated(-form->mask().boundingRect().topLeft());
+            EXPECT_GE(note.shownFont().pointSizeF(), 6.0) << note.Caption().toStdString();
+            for (QWidget* other : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (other != &note && other->isVisible()) {
+                    EXPECT_FALSE(note.geometry().intersects(other->geometry()))
+                        << other->metaObject()->className() << " " << other->accessibleName().toStdString() << " at "
+                        << other->x() << "," << other->y();
+                }
+            }
+
+            const QImage shown = shot();
+            int drawn = 0;
+            int outside = 0;
+            for (int y = 0; y < bare.height(); ++y)
+                for (int x = 0; x < bare.width(); ++x)
+                    if (bare.pixel(x, y) != shown.pixel(x, y))
+                        ++(place.contains(QPoint(x / ratio, y / ratio)) ? drawn : outside);
+            EXPECT_GT(drawn, 100);
+            EXPECT_EQ(outside, 0);
+
+            // With letters of the plate's colour only the plate is left (but for the letters' own
+            // rounding): no line of the skin shows through.
+            const tv::forms::OleColor ink = note.ForeColor();
+            note.setForeColor(tv::forms::RGB(245, 247, 245));
+            const QImage plate = shot();
+            note.setForeColor(ink);
+            int other = 0;
+            for (int y = place.top() * ratio; y < (place.bottom() + 1) * ratio; ++y)
+                for (int x = place.left() * ratio; x < (place.right() + 1) * ratio; ++x)
+                    other += std::abs(qRed(plate.pixel(x, y)) - 245) + std::abs(qGreen(plate.pixel(x, y)) - 247)
+                            + std::abs(qBlue(plate.pixel(x, y)) - 245)
+                        > 6;
+            EXPECT_EQ(other, 0);
+
+            monitor.setWarningThresholds({});
+            monitor.warn(held([](tonvale::InputSample&) {})[1]);
+            EXPECT_EQ(note.Caption(), QString());
+            EXPECT_EQ(note.geometry(), line);
+            EXPECT_TRUE(shot() == bare) << "the note leaves nothing behind";
         }
     }
 }
