@@ -11,9 +11,11 @@ and end in between (the capture's, the sound library's) are counted up to their 
 process's own totals in /proc/PID/stat (utime + stime, which keep what ended threads used) are
 printed beside it as a check. Wake-ups are context switches, read the same way. The peers' CPU
 and context switches come from wait4. A run whose program or peer failed is reported and left
-out. Keys go through xdotool with --delay 0.
+out. Keys go through xdotool with --delay 0. With --threads it also prints each thread's CPU over
+the take and its wake-ups per second while recording steadily, threads of one name summed (the
+GUI thread as "main"), arecord's sampled the same way.
 
-Usage: compare_program.py BUILD_DIR [SECONDS] [--plays N] [--record-only]
+Usage: compare_program.py BUILD_DIR [SECONDS] [--plays N] [--record-only] [--threads]
 Prints one line per figure; lines with "ratio" are comparisons (goal <= 1.0).
 """
 import argparse
