@@ -25,13 +25,22 @@ namespace {
         ~AlsaCapture() override { stop(); }
 
     private:
-        // Reads all the device holds in one call, so that each wake-up costs one read and one
-        // write to the file however the frames arrived.
+        // How far the buffer grows while the PCM holds more than it: 16 of the PCM's buffers.
+        static constexpr std::size_t growthLimit = 16;
+
+        // Takes everything the PCM holds before the sink sees any of it, so that each wake-up
+        // costs one write to the file however the frames arrived. The pulse plug-in, besides, keeps
+        // a block of the server's shared memory taken while a read ends inside the block; when
+        // the server dies, libpulse's thread waits for that block with the lock held that the
+        // next read needs, and the capture would hang for good instead of failing. A read that
+        // comes back short has taken every block whole, so none is held while the sink writes.
         long transfer() override
         {
-            const snd_pcm_sframes_t n = snd_pcm_readi(m_pcm, m_buffer.data(), m_bufferFrames);
+            const snd_pcm_sframes_t n = readHeld();
             if (n <= 0)
                 return n;
+            // The sound arrived now, however long the sink takes with a large block.
+            markMoved();
             if (!m_sink(m_buffer.data(), static_cast<std::size_t>(n))) {
                 finish(StreamState::Failed);
                 return done;
@@ -39,21 +48,39 @@ namespace {
             return n;
         }
 
-        // Keeps every frame the device captured up to the stop.
+        // Reads from the PCM, at most its buffer at a time (the file plug-in takes no more), until
+        // a read comes back short, growing the buffer while reads fill it: the frames read, or
+        // the PCM's answer when there were none.
+        snd_pcm_sframes_t readHeld()
+        {
+            const std::size_t channels = m_format.channels;
+            std::size_t got = 0;
+            for (;;) {
+                if (got == m_buffer.size() / channels) {
+                    if (m_buffer.size() >= growthLimit * m_bufferFrames * channels)
+                        return static_cast<snd_pcm_sframes_t>(got);
+                    m_buffer.resize(m_buffer.size() * 2);
+                }
+                const std::size_t want = std::min<std::size_t>(m_buffer.size() / channels - got, m_bufferFrames);
+                const snd_pcm_sframes_t n = snd_pcm_readi(m_pcm, m_buffer.data() + got * channels, want);
+                if (n < 0)
+                    return got > 0 ? static_cast<snd_pcm_sframes_t>(got) : n;
+                got += static_cast<std::size_t>(n);
+                if (static_cast<std::size_t>(n) < want)
+                    return static_cast<snd_pcm_sframes_t>(got);
+            }
+        }
+
+        // Keeps every frame the device captured up to the stop, taken in one read for the reason
+        // above.
         bool keepHeld() override
         {
-            snd_pcm_sframes_t held = snd_pcm_avail(m_pcm);
-            held = std::min<snd_pcm_sframes_t>(held, static_cast<snd_pcm_sframes_t>(m_bufferFrames));
-            while (held > 0) {
-                const auto want = std::min(static_cast<snd_pcm_uframes_t>(held), m_periodFrames);
-                const snd_pcm_sframes_t n = snd_pcm_readi(m_pcm, m_buffer.data(), want);
-                if (n <= 0)
-                    break;
-                if (!m_sink(m_buffer.data(), static_cast<std::size_t>(n)))
-                    return false;
-                held -= n;
-            }
-            return true;
+            const snd_pcm_sframes_t held
+                = std::min<snd_pcm_sframes_t>(snd_pcm_avail(m_pcm), static_cast<snd_pcm_sframes_t>(m_bufferFrames));
+            if (held <= 0)
+                return true;
+            const snd_pcm_sframes_t n = snd_pcm_readi(m_pcm, m_buffer.data(), static_cast<snd_pcm_uframes_t>(held));
+            return n <= 0 || m_sink(m_buffer.data(), static_cast<std::size_t>(n));
         }
 
         FrameSink m_sink;

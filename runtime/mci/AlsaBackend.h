@@ -1,8 +1,8 @@
 // The real sound back end: libasound on the PCM "default" (capture: the PCM SoundDevices names),
 // opened non-blocking, one thread per stream that sleeps in poll() on the PCM's descriptors and
-// a stop event. Over- and underruns are recovered; a stream whose PCM fails for good, or a capture
-// that delivers no sound for a while, ends in the Failed state with MCIERR_HARDWARE and the reason
-// in words. A stream that cannot start keeps libasound's own words for why.
+// a stop event. Over- and underruns are recovered; a stream whose PCM fails for good, or a playback
+// that takes no sound for a while, ends in the Failed state with MCIERR_HARDWARE and the reason in
+// words. A stream that cannot start keeps libasound's own words for why.
 #pragma once
 
 #include "AudioBackend.h"

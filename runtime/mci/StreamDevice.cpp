@@ -143,6 +143,11 @@ std::chrono::milliseconds StreamDevice::idleTime() const
     return std::chrono::duration_cast<milliseconds>(std::max(Clock::now() - last, Clock::duration::zero()));
 }
 
+void StreamDevice::markMoved()
+{
+    m_lastMoved.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+}
+
 void StreamDevice::run()
 {
     auto lastMoved = Clock::now();
@@ -154,7 +159,7 @@ void StreamDevice::run()
             return;
         if (moved > 0) {
             lastMoved = Clock::now();
-            m_lastMoved.store(lastMoved.time_since_epoch().count(), std::memory_order_relaxed);
+            markMoved();
             recoveries = 0;
         } else if (isXrun(moved)) {
             if (++recoveries >= recoveryLimit)

@@ -80,13 +80,16 @@ protected:
 
     StreamDevice(snd_pcm_t* pcm, const AudioFormat& format, StreamEnded ended, Watchdog watchdog);
 
-    // Moves what the PCM is ready for, at most one buffer, on the stream's thread: at the start
-    // and whenever poll() wakes it. Returns the frames moved, 0 or -EAGAIN when the PCM had
-    // nothing to move, an ALSA error, or `done` after calling finish(), fail() or stopped().
+    // Moves what the PCM is ready for on the stream's thread: at the start and whenever poll()
+    // wakes it. Returns the frames moved, 0 or -EAGAIN when the PCM had nothing to move, an ALSA
+    // error, or `done` after calling finish(), fail() or stopped().
     virtual long transfer() = 0;
     // On stop: hands on what the PCM still holds; false when that failed.
     virtual bool keepHeld() { return true; }
 
+    // Frames moved just now: idleTime() counts from here. run() says so after each transfer()
+    // that moved frames; a transfer may say so earlier, before it hands them on.
+    void markMoved();
     // Sleeps for `time` unless stop() comes first; true when it did.
     bool pause(Clock::duration time);
     void finish(StreamState end, std::string text = {});
