@@ -265,6 +265,9 @@ public:
 struct LevelCase {
     const char* name;
     const char* shape; // nothing played when null
+    // Played first until the status reads it, then stopped, so that silence is seen to read low
+    // rather than to be the level before anything was heard; or null.
+    const char* before;
     const char* status; // what --status prints after the seconds
     int value; // the level bar's value, whole dBFS
     const char* description;
@@ -291,6 +294,13 @@ TEST_P(Level, IsReadFromTheLevelBarAndTheStatus)
     const LevelCase& level = GetParam();
 
     startRecording();
+    if (level.before) {
+        feed(level.before);
+        const QRegularExpression heard(QStringLiteral("^recording \\d+ -[0-9]+\\.[0-9] dBFS\n$"));
+        const QString first = awaitStatus(heard);
+        ASSERT_TRUE(heard.match(first).hasMatch()) << first.toStdString();
+        quiet();
+    }
     if (level.shape)
         feed(level.shape);
     const QRegularExpression wanted(
@@ -310,9 +320,9 @@ TEST_P(Level, IsReadFromTheLevelBarAndTheStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Level,
-    ::testing::Values(LevelCase { "silence", nullptr, "-inf dBFS", -60, "-60 dBFS" },
-        LevelCase { "halfScaleSine", "sine", "-6.0 dBFS", -6, "-6 dBFS" },
-        LevelCase { "fullScaleSquare", "square", "0.0 dBFS, clipping", 0, "0 dBFS, clipping" }),
+    ::testing::Values(LevelCase { "silence", nullptr, "sine", "-inf dBFS", -60, "-60 dBFS" },
+        LevelCase { "halfScaleSine", "sine", nullptr, "-6.0 dBFS", -6, "-6 dBFS" },
+        LevelCase { "fullScaleSquare", "square", nullptr, "0.0 dBFS, clipping", 0, "0 dBFS, clipping" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each case turns every other warning off, so that only its own can be told.
