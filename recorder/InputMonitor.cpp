@@ -133,15 +133,23 @@ InputSample InputMonitor::measure()
     const std::int64_t now = m_clock.elapsed();
     const MeterReading reading = readMeter();
     const double peakDb = reading.peak > 0 ? 20 * std::log10(double(reading.peak) / 32768) : silence;
-    const std::int64_t falling = std::max<std::int64_t>(0, now - m_peakAt - peakHoldMs);
-    double fallen = m_peakDbfs - fallDbPerSecond * double(falling) / 1000;
-    if (fallen < silenceDb)
-        fallen = silence;
-    if (peakDb >= fallen) {
-        m_peakDbfs = peakDb;
-        m_peakAt = now;
+    if (reading.idleMs >= stallAfterMs) {
+        // Nothing is known of a stalled input's level.
+        m_peakDbfs = silence;
+        m_state.dInputPeakDbfs = silence;
+    } else if (reading.idleMs <= std::uint64_t(peakHoldMs) || peakDb > m_state.dInputPeakDbfs) {
+        // Between the blocks of a source that delivers seconds of sound at a time nothing new is
+        // known of the input, so the level holds; the next frames bring the whole fall since.
+        const std::int64_t falling = std::max<std::int64_t>(0, now - m_peakAt - peakHoldMs);
+        double fallen = m_peakDbfs - fallDbPerSecond * double(falling) / 1000;
+        if (fallen < silenceDb)
+            fallen = silence;
+        if (peakDb >= fallen) {
+            m_peakDbfs = peakDb;
+            m_peakAt = now;
+        }
+        m_state.dInputPeakDbfs = std::max(peakDb, fallen);
     }
-    m_state.dInputPeakDbfs = std::max(peakDb, fallen);
     const std::uint64_t clipped = reading.clipped;
     if (clipped > 0)
         m_clipUntil = now + clipHoldMs;

@@ -242,7 +242,9 @@ namespace {
         EXPECT_GE(double(wav.frames) / rate, resumedAt - 4) << "what arrived before and after the stall is kept";
     }
 
-    TEST_F(InputStopTest, ToneReadsHighInTheStatus)
+    // The sine source at PulseAudio's default latency delivers two seconds of sound at a time: the
+    // level read between its blocks is still the tone's.
+    TEST_F(InputStopTest, ToneReadsHighInTheStatusBetweenItsBlocksToo)
     {
         PrivateBus bus;
         if (!bus.running())
@@ -267,6 +269,29 @@ namespace {
             },
             10000))
             << status.toStdString();
+
+        const QRegularExpression read(QStringLiteral("^recording (\\d+) (\\S+) dBFS(.*)\n$"));
+        int first = -1;
+        int low = 0;
+        QStringList readings;
+        EXPECT_TRUE(eventually(
+            [&] {
+                status = runToEnd(programPath, { QStringLiteral("--status") }, environment).out;
+                const auto match = read.match(status);
+                if (!match.hasMatch())
+                    return false;
+                readings << match.captured(1) + u':' + match.captured(2);
+                // A loaded machine may pass a block's time without it: then the input is stalled.
+                const QString db = match.captured(2);
+                if (match.captured(3).isEmpty() && (db == QLatin1String("-inf") || db.toDouble() < -10))
+                    ++low;
+                const int seconds = match.captured(1).toInt();
+                first = first < 0 ? seconds : first;
+                return seconds >= first + 5;
+            },
+            30000))
+            << status.toStdString();
+        EXPECT_EQ(low, 0) << readings.join(u' ').toStdString();
     }
 
     TEST_F(InputStopTest, CacheDiskFills)
