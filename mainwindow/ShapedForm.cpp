@@ -168,7 +168,7 @@ void ShapedForm::wireEvents()
     });
     inputMonitor.setLevelView(
         { [this] { return isVisible() && !isMinimized() && windowHandle() && windowHandle()->isExposed(); },
-            [this](double dbfs, bool clipping) { levelMeter.showLevel(dbfs, clipping); } });
+            [this](double dbfs, bool clipping) { levelMeter.showLevel(dbfs, clipping); }, LevelMeter::floorDb });
     Timer2.Tick = [this] { autoRecordTriggers.Timer2_Timer(); };
     Timer3.Tick = [this] { autoRecordTriggers.Timer3_Timer(); };
     MouseDown = [this](auto b, auto s, auto x, auto y) { Form_MouseDown(b, s, x, y); };

@@ -7,6 +7,7 @@
 #include "mci/CacheFolder.h"
 #include "mci/Mci.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -34,7 +35,7 @@ namespace {
         std::uint64_t idleMs = 0;
     };
 
-    // One command and no conversions, as it runs twenty times a second.
+    // One command and no conversions, as it runs with every block.
     MeterReading readMeter()
     {
         std::array<char, 64> reply {};
@@ -56,9 +57,16 @@ namespace {
 InputMonitor::InputMonitor(RecordingState& state, tv::forms::Label& note)
     : m_state(state)
     , m_note(note)
+    , m_blocks(tv::mci::captureBlockDescriptor(), QSocketNotifier::Read)
 {
-    m_timer.setTimerType(Qt::CoarseTimer);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
+    m_blocks.setEnabled(false);
+    QObject::connect(&m_blocks, &QSocketNotifier::activated, [this] { blockArrived(); });
+    for (QTimer* timer : { &m_watch, &m_animation }) {
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::CoarseTimer);
+    }
+    QObject::connect(&m_watch, &QTimer::timeout, [this] { look(); });
+    QObject::connect(&m_animation, &QTimer::timeout, [this] { animate(); });
     m_clock.start();
 }
 
@@ -96,11 +104,21 @@ void InputMonitor::recordingStarted()
     m_peakAt = m_clock.elapsed();
     m_warnings = InputWarnings(m_warnings.thresholds());
     m_roomCheckedAt = -1;
+    m_looks = 0;
+    m_framesAt = m_clock.elapsed();
     m_bytesPerSecond = sendQuery("status capture samplespersec", 32).toLongLong()
         * sendQuery("status capture channels", 32).toLongLong()
         * (sendQuery("status capture bitspersample", 32).toLongLong() / 8);
     // Frames written before this start (a recording resumed after a save) are not this one's.
+    (void)tv::mci::takeCaptureBlock();
     (void)readMeter();
+    look();
+}
+
+void InputMonitor::blockArrived()
+{
+    // Rearmed before the level is read, so that a block written meanwhile wakes us again.
+    (void)tv::mci::takeCaptureBlock();
     look();
 }
 
@@ -109,7 +127,9 @@ void InputMonitor::look()
     // A scheduled recording is over once the schedule lets it go, before it is saved: a command
     // to the device would wait for the save.
     if (m_state.iRecordState != RecordingState::Recording || (m_scheduled && m_state.bAutoRecording != True)) {
-        m_timer.stop();
+        m_watch.stop();
+        m_animation.stop();
+        m_blocks.setEnabled(false);
         m_warnings = InputWarnings(m_warnings.thresholds());
         showStall(false);
         m_state.dInputPeakDbfs = silence;
@@ -117,15 +137,67 @@ void InputMonitor::look()
         showLevel();
         return;
     }
+    ++m_looks;
     InputSample sample = measure();
     sample.freeBytes = freeBytes(sample.nowMs);
     sample.bytesPerSecond = m_bytesPerSecond;
     m_state.bInputStalled = sample.idleMs >= stallAfterMs;
     warn(sample);
     showLevel();
-    const int interval = m_view.visible && m_view.visible() ? visibleIntervalMs : hiddenIntervalMs;
-    if (!m_timer.isActive() || m_timer.interval() != interval)
-        m_timer.start(interval);
+    // Unseen, the blocks are left to gather in the meter's counters until the next look.
+    const bool seen = m_view.visible && m_view.visible();
+    m_blocks.setEnabled(seen);
+    std::uint64_t due = hiddenIntervalMs;
+    for (const std::uint64_t mark : { stallAfterMs, m_warnings.thresholds().stallMs })
+        if (sample.idleMs < mark)
+            due = std::min(due, mark - sample.idleMs);
+    m_watch.start(static_cast<int>(due));
+    if (seen)
+        scheduleAnimation(sample.nowMs);
+    else
+        m_animation.stop();
+}
+
+void InputMonitor::animate()
+{
+    if (m_state.iRecordState != RecordingState::Recording || (m_scheduled && m_state.bAutoRecording != True))
+        return look();
+    const std::int64_t now = m_clock.elapsed();
+    if (now - m_framesAt <= peakHoldMs)
+        m_state.dInputPeakDbfs = fallen(now);
+    m_state.bInputClipping = now < m_clipUntil;
+    showLevel();
+    if (m_view.visible && m_view.visible())
+        scheduleAnimation(now);
+}
+
+void InputMonitor::scheduleAnimation(std::int64_t now)
+{
+    std::int64_t next = -1;
+    const auto sooner = [&](std::int64_t at) {
+        if (at > now && (next < 0 || at < next))
+            next = at;
+    };
+    if (m_state.dInputPeakDbfs >= m_view.darkBelowDbfs && std::isfinite(m_state.dInputPeakDbfs)) {
+        // The fall is drawn while frames keep coming; after that the level holds for the next.
+        const std::int64_t holdEnds = m_peakAt + peakHoldMs;
+        const std::int64_t step = now < holdEnds ? holdEnds : now + visibleIntervalMs;
+        if (step <= m_framesAt + peakHoldMs)
+            sooner(step);
+    }
+    if (m_state.bInputClipping)
+        sooner(m_clipUntil);
+    if (next < 0)
+        m_animation.stop();
+    else
+        m_animation.start(static_cast<int>(next - now));
+}
+
+double InputMonitor::fallen(std::int64_t now) const
+{
+    const std::int64_t falling = std::max<std::int64_t>(0, now - m_peakAt - peakHoldMs);
+    const double level = m_peakDbfs - fallDbPerSecond * double(falling) / 1000;
+    return level < silenceDb ? silence : level;
 }
 
 InputSample InputMonitor::measure()
@@ -140,16 +212,14 @@ InputSample InputMonitor::measure()
     } else if (reading.idleMs <= std::uint64_t(peakHoldMs) || peakDb > m_state.dInputPeakDbfs) {
         // Between the blocks of a source that delivers seconds of sound at a time nothing new is
         // known of the input, so the level holds; the next frames bring the whole fall since.
-        const std::int64_t falling = std::max<std::int64_t>(0, now - m_peakAt - peakHoldMs);
-        double fallen = m_peakDbfs - fallDbPerSecond * double(falling) / 1000;
-        if (fallen < silenceDb)
-            fallen = silence;
-        if (peakDb >= fallen) {
+        const double held = fallen(now);
+        if (peakDb >= held) {
             m_peakDbfs = peakDb;
             m_peakAt = now;
         }
-        m_state.dInputPeakDbfs = std::max(peakDb, fallen);
+        m_state.dInputPeakDbfs = std::max(peakDb, held);
     }
+    m_framesAt = now - static_cast<std::int64_t>(std::min<std::uint64_t>(reading.idleMs, stallAfterMs));
     const std::uint64_t clipped = reading.clipped;
     if (clipped > 0)
         m_clipUntil = now + clipHoldMs;

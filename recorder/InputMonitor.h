@@ -1,15 +1,18 @@
 // What the window shows of a running recording's input: the peak level of its loudest channel,
 // falling back smoothly, with a clipping mark that holds for a moment, and a note while no sound
-// arrives from it. It asks the sound service twenty times a second while the level can be seen
-// and once a second otherwise (the window minimized or hidden), for as long as a recording
-// (manual or scheduled) runs, and keeps what it found in RecordingState, where the desktop
-// reads it too.
+// arrives from it. While the level can be seen it asks the sound service when the capture says a
+// block was written, and redraws between blocks only while the meter falls or its clipping mark
+// runs out; a dark or steady meter runs no timer. Without blocks, and always while the window is
+// minimized or hidden, one timer, re-armed by every look, looks again when the input would count
+// as stalled and at least once a second. It runs for as long as a recording (manual or
+// scheduled) runs, and keeps what it found in RecordingState, where the desktop reads it too.
 #pragma once
 
 #include "recorder/InputWarnings.h"
 #include "recorder/RecordingState.h"
 
 #include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
@@ -26,6 +29,8 @@ struct LevelView {
     std::function<bool()> visible;
     // Shows the level in dBFS (-infinity for silence) and whether the clipping mark is on.
     std::function<void(double dbfs, bool clipping)> show;
+    // Below this level the view shows nothing, so a fall is not drawn further.
+    double darkBelowDbfs = -std::numeric_limits<double>::infinity();
 };
 
 class InputMonitor {
@@ -43,10 +48,12 @@ public:
     // PulseAudio source at its default latency) must not look stalled between its blocks.
     static constexpr std::uint64_t stallAfterMs = 2500;
     static constexpr const char* stallText = "No sound is arriving from the input";
+    // How often the meter is redrawn while it falls, and the longest time between looks.
     static constexpr int visibleIntervalMs = 50;
     static constexpr int hiddenIntervalMs = 1000;
     // How long the shown peak holds before it falls back, and how fast it falls. The hold outlasts
-    // a block of the capture (a quarter of a second), so that a steady input shows steady.
+    // a block of the capture (a quarter of a second), so that a steady input shows steady and its
+    // meter runs no timer; the fall goes on only while frames keep coming.
     static constexpr std::int64_t peakHoldMs = 300;
     static constexpr double fallDbPerSecond = 20;
     // How long the clipping mark holds.
@@ -61,12 +68,20 @@ public:
     // tells each that starts.
     void warn(const InputSample& sample);
     const InputWarnings& warnings() const { return m_warnings; }
+    // Whether a timer runs to redraw the meter between blocks.
+    bool animating() const { return m_animation.isActive(); }
+    // How many looks at the sound service were taken since the recording started.
+    int looks() const { return m_looks; }
     static constexpr const char* warningSummary = "Tonvale recording";
     // How often the cache's free room is asked for.
     static constexpr std::int64_t roomIntervalMs = 5000;
 
 private:
+    void blockArrived();
     void look();
+    void animate();
+    void scheduleAnimation(std::int64_t now);
+    double fallen(std::int64_t now) const;
     InputSample measure();
     void showStall(bool stalled);
     void showNote();
@@ -76,7 +91,12 @@ private:
     RecordingState& m_state;
     tv::forms::Label& m_note;
     LevelView m_view;
-    QTimer m_timer;
+    QTimer m_watch;
+    QTimer m_animation;
+    QSocketNotifier m_blocks;
+    int m_looks = 0;
+    // When the input last delivered frames, as the last look found.
+    std::int64_t m_framesAt = 0;
     QElapsedTimer m_clock;
     // The peak that last held the meter up, and when it came.
     double m_peakDbfs = -std::numeric_limits<double>::infinity();

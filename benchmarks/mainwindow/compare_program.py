@@ -13,9 +13,13 @@ printed beside it as a check. Wake-ups are context switches, read the same way. 
 and context switches come from wait4. A run whose program or peer failed is reported and left
 out. Keys go through xdotool with --delay 0. With --threads it also prints each thread's CPU over
 the take and its wake-ups per second while recording steadily, threads of one name summed (the
-GUI thread as "main"), arecord's sampled the same way.
+GUI thread as "main"), arecord's sampled the same way. --source chooses what both record: the
+null source capped at 20 ms (the default), a null source at the daemon's default latency (blocks
+of about two seconds) or a 440 Hz tone (the meter lit). Whatever the harness starts has its
+HOME and XDG folders inside its temporary folder.
 
 Usage: compare_program.py BUILD_DIR [SECONDS] [--plays N] [--record-only] [--threads]
+                          [--source null|default-latency|tone]
 Prints one line per figure; lines with "ratio" are comparisons (goal <= 1.0).
 """
 import argparse
@@ -60,15 +64,33 @@ def fail(message):
     sys.exit(1)
 
 
+# What the private PulseAudio's "testsrc" is: a null source capped at 20 ms (the usual), one at the
+# daemon's default latency (blocks of about two seconds, as real inputs deliver), or a 440 Hz tone,
+# which keeps the level meter lit.
+SOURCES = {
+    "null": "module-null-source source_name=testsrc rate=44100 channels=2 max_latency_msec=20",
+    "default-latency": "module-null-source source_name=testsrc rate=44100 channels=2",
+    "tone": "module-sine-source source_name=testsrc rate=44100 frequency=440",
+}
+
+
 class Services:
-    def __init__(self, work):
+    def __init__(self, work, source="null"):
         self.work = work
+        self.source = source
         self.processes = []
+        # Everything the harness starts keeps its files in the work folder, never the user's home.
+        home = os.path.join(work, "services-home")
+        self.base = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                         XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_DATA_HOME=os.path.join(home, "data"),
+                         XDG_STATE_HOME=os.path.join(home, "state"))
+        for folder in ("config", "cache", "data", "state"):
+            os.makedirs(os.path.join(home, folder))
 
     def start(self):
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-noreset", "-nolisten", "tcp",
-                                 "-screen", "0", "1024x768x24"], pass_fds=(write_fd,),
+                                 "-screen", "0", "1024x768x24"], pass_fds=(write_fd,), env=self.base,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         self.processes.append(xvfb)
@@ -78,7 +100,7 @@ class Services:
             fail("Xvfb did not start")
         self.display = ":" + display
         # A window manager, so that the window can be minimized as a user does it.
-        x_env = dict(os.environ, DISPLAY=self.display)
+        x_env = dict(self.base, DISPLAY=self.display)
         self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=x_env,
                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         for _ in range(200):
@@ -93,12 +115,12 @@ class Services:
         pulse = os.path.join(self.work, "pulse")
         os.makedirs(pulse)
         socket = os.path.join(pulse, "pa.sock")
-        env = dict(os.environ, HOME=pulse, XDG_RUNTIME_DIR=pulse)
+        env = dict(self.base, HOME=pulse, XDG_RUNTIME_DIR=pulse)
         self.processes.append(subprocess.Popen(
             ["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--use-pid-file=no",
              "-L", f"module-native-protocol-unix auth-anonymous=1 socket={socket}",
              "-L", "module-null-sink sink_name=testsink rate=44100 channels=2",
-             "-L", "module-null-source source_name=testsrc rate=44100 channels=2 max_latency_msec=20"],
+             "-L", SOURCES[self.source]],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         for _ in range(200):
             if os.path.exists(socket):
@@ -123,7 +145,7 @@ class Services:
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
 
     def env(self, **extra):
-        env = dict(os.environ, DISPLAY=self.display, PULSE_SERVER=self.pulse_server,
+        env = dict(self.base, DISPLAY=self.display, PULSE_SERVER=self.pulse_server,
                    ALSA_CONFIG_PATH=self.alsa_config, QT_QPA_PLATFORM="xcb")
         env.pop("WAYLAND_DISPLAY", None)
         env.update(extra)
@@ -360,6 +382,8 @@ def main():
     parser.add_argument("--plays", type=int, default=20, help="plays in a row for the worst-case check")
     parser.add_argument("--play-seconds", type=float, default=3)
     parser.add_argument("--record-only", action="store_true", help="only the recordings and arecord")
+    parser.add_argument("--source", choices=sorted(SOURCES), default="null",
+                        help="what the recordings record: a null source at 20 ms, one at the default latency, a tone")
     parser.add_argument("--threads", action="store_true", help="also each thread's CPU and wake-ups while recording")
     args = parser.parse_args()
     for tool in ("Xvfb", "openbox", "xprop", "pulseaudio", "parec", "xdotool", "arecord", "aplay"):
@@ -367,7 +391,7 @@ def main():
             fail(f"{tool} is not installed")
 
     work = tempfile.mkdtemp(prefix="tonvale-program.")
-    services = Services(work)
+    services = Services(work, args.source)
     program = None
     try:
         services.start()

@@ -3,9 +3,11 @@
 
 namespace tv::mci {
 
-CaptureDevice::CaptureDevice(AudioBackend& backend, std::unique_ptr<RecordingFile> file, StreamEnded ended)
+CaptureDevice::CaptureDevice(
+    AudioBackend& backend, std::unique_ptr<RecordingFile> file, StreamEnded ended, BlockSignal& blocks)
     : m_backend(backend)
     , m_ended(std::move(ended))
+    , m_blocks(blocks)
     , m_file(std::move(file))
 {
 }
@@ -15,10 +17,11 @@ CaptureDevice::~CaptureDevice()
     endStream();
 }
 
-base::Result<std::unique_ptr<CaptureDevice>, Error> CaptureDevice::create(AudioBackend& backend, StreamEnded ended)
+base::Result<std::unique_ptr<CaptureDevice>, Error> CaptureDevice::create(
+    AudioBackend& backend, StreamEnded ended, BlockSignal& blocks)
 {
     auto file = TV_TRY(RecordingFile::create(defaultFormat));
-    return std::unique_ptr<CaptureDevice>(new CaptureDevice(backend, std::move(file), std::move(ended)));
+    return std::unique_ptr<CaptureDevice>(new CaptureDevice(backend, std::move(file), std::move(ended), blocks));
 }
 
 void CaptureDevice::endStream()
@@ -50,12 +53,14 @@ base::Result<void, Error> CaptureDevice::record()
     TV_TRY(m_file->reopen());
     RecordingFile* file = m_file.get();
     InputLevel* level = &m_level;
+    BlockSignal* blocks = &m_blocks;
     auto stream = m_backend.startCapture(
         defaultFormat,
-        [file, level](const std::int16_t* samples, std::size_t frames) {
+        [file, level, blocks](const std::int16_t* samples, std::size_t frames) {
             if (!file->append(samples, frames))
                 return false;
             level->take(samples, frames * defaultFormat.channels);
+            blocks->raise();
             return true;
         },
         m_ended);

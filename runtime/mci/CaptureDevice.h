@@ -2,6 +2,7 @@
 // cache folder and, while recording, a capture stream of the back end appending to it.
 #pragma once
 
+#include "BlockSignal.h"
 #include "Device.h"
 #include "InputLevel.h"
 #include "RecordingFile.h"
@@ -16,9 +17,10 @@ public:
     // The default recording format: 44100 Hz, 16-bit, 2 channels.
     static constexpr AudioFormat defaultFormat { 44100, 2 };
 
-    // `ended` is told when a recording's stream fails by itself.
+    // `ended` is told when a recording's stream fails by itself; `blocks` (which outlives the
+    // device) is raised after every block written and measured.
     [[nodiscard]] static base::Result<std::unique_ptr<CaptureDevice>, Error> create(
-        AudioBackend& backend, StreamEnded ended);
+        AudioBackend& backend, StreamEnded ended, BlockSignal& blocks);
     ~CaptureDevice() override;
 
     [[nodiscard]] base::Result<void, Error> record() override;
@@ -37,13 +39,14 @@ public:
     void close() override;
 
 private:
-    CaptureDevice(AudioBackend& backend, std::unique_ptr<RecordingFile> file, StreamEnded ended);
+    CaptureDevice(AudioBackend& backend, std::unique_ptr<RecordingFile> file, StreamEnded ended, BlockSignal& blocks);
     // Ends a stream that has failed, keeping its error for the next report.
     void collectFailure();
     void endStream();
 
     AudioBackend& m_backend;
     StreamEnded m_ended;
+    BlockSignal& m_blocks;
     std::unique_ptr<RecordingFile> m_file;
     std::unique_ptr<AudioStream> m_stream;
     Error m_failure = Error::None;

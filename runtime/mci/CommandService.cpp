@@ -185,7 +185,7 @@ base::Result<void, Error> CommandService::open(const std::vector<Word>& argument
 
     std::unique_ptr<Device> device;
     if (isNew) {
-        device = TV_TRY(CaptureDevice::create(*m_backend, streamEndNotice()));
+        device = TV_TRY(CaptureDevice::create(*m_backend, streamEndNotice(), m_captureBlocks));
     } else {
         device = TV_TRY(PlaybackDevice::open(*m_backend, element.text, streamEndNotice()));
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "AudioBackend.h"
+#include "BlockSignal.h"
 #include "CommandParser.h"
 #include "Device.h"
 
@@ -31,6 +32,8 @@ public:
     void setBackend(std::shared_ptr<AudioBackend> backend);
     // An eventfd that turns readable when a device's stream ends by itself; see Mci.h.
     int streamEndDescriptor() const { return m_streamEnd; }
+    // Raised by every recording's blocks; see Mci.h.
+    BlockSignal& captureBlocks() { return m_captureBlocks; }
 
 private:
     [[nodiscard]] base::Result<void, Error> execute(
@@ -45,6 +48,7 @@ private:
     StreamEnded streamEndNotice() const;
 
     int m_streamEnd = -1;
+    BlockSignal m_captureBlocks;
     std::mutex m_mutex;
     std::condition_variable m_saveEnded;
     const Device* m_saving = nullptr;

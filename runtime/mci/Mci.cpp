@@ -50,6 +50,16 @@ int streamEndDescriptor()
     return CommandService::instance().streamEndDescriptor();
 }
 
+int captureBlockDescriptor()
+{
+    return CommandService::instance().captureBlocks().descriptor();
+}
+
+bool takeCaptureBlock()
+{
+    return CommandService::instance().captureBlocks().take();
+}
+
 void useRealAudio()
 {
     CommandService::instance().setBackend(std::make_shared<AlsaBackend>());

@@ -43,6 +43,13 @@ std::string quotePath(std::string_view path);
 // the life of the process and is never readable because of a "stop" or "close".
 int streamEndDescriptor();
 
+// A descriptor (an eventfd) that turns readable once a recording has written a block of frames
+// to its file and measured its level, so that a level meter can look when there is something new
+// to see rather than on a clock. takeCaptureBlock() rearms it and says whether a block came since
+// it was last called; the block's level ("status A meter") is read after it.
+int captureBlockDescriptor();
+bool takeCaptureBlock();
+
 // Closes every open device (as "close all") and goes back to the real sound back end (ALSA, PCM
 // "default"). The simulated back end is chosen with useSimulatedAudio() in SimulatedAudio.h.
 void useRealAudio();

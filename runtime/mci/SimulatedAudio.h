@@ -50,9 +50,9 @@ public:
 
     static constexpr std::size_t logLimit = 1000;
 
-    // What captures record from now on: the sine below (the default), silence, or a square wave
-    // at full scale.
-    enum class Signal { Sine, Silence, FullScaleSquare };
+    // What captures record from now on: the sine below (the default), silence, a square wave at
+    // full scale, or no frames at all (an input that stalls: time passes and the idle time grows).
+    enum class Signal { Sine, Silence, FullScaleSquare, NoFrames };
     virtual void setCaptureSignal(Signal signal) = 0;
 
     // The frequency and amplitude (0..1 of full scale) of the recorded sine.

@@ -79,12 +79,20 @@ namespace {
         {
         }
 
+        std::chrono::milliseconds idleTime() const override { return std::chrono::milliseconds(m_idleMs.load()); }
+
         void moveTo(std::chrono::milliseconds now) override
         {
             std::size_t due = framesDue(now);
+            const SimulatedAudio::Signal signal = m_backend.captureSignal();
+            if (signal == SimulatedAudio::Signal::NoFrames) {
+                m_idleMs = (now - m_lastFramesAt).count();
+                return;
+            }
+            m_lastFramesAt = now;
+            m_idleMs = 0;
             std::vector<std::int16_t> buffer(chunkFrames * m_format.channels);
             const double step = 2.0 * std::numbers::pi * SimulatedAudio::toneHz / m_format.sampleRate;
-            const SimulatedAudio::Signal signal = m_backend.captureSignal();
             const double scale = signal == SimulatedAudio::Signal::Silence ? 0.0
                 : signal == SimulatedAudio::Signal::FullScaleSquare        ? 32767.0
                                                                            : SimulatedAudio::toneAmplitude * 32767.0;
@@ -111,6 +119,8 @@ namespace {
         FrameSink m_sink;
         // The sine's phase runs on over the capture's whole life.
         std::uint64_t m_produced = 0;
+        std::chrono::milliseconds m_lastFramesAt = m_start;
+        std::atomic<std::int64_t> m_idleMs { 0 };
     };
 
     class SimulatedPlayback : public SimulatedStream {
