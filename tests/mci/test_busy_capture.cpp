@@ -1,7 +1,7 @@
 // A capture through a private PulseAudio daemon that dies while the capture's sink is still busy
-// with the frames before (a slow disk, a loaded machine). Once the sink is done the capture must
-// end as a failure with the daemon's error and stop when asked, rather than hang inside the sound
-// library for good.
+// with the frames before (a slow disk, a loaded machine), while sound flows and with the burst a
+// stopped daemon sends once continued. Once the sink is done the capture must end as a failure
+// with the daemon's error and stop when asked, rather than hang inside the sound library for good.
 #include "mci/AlsaBackend.h"
 #include "support/SoundServers.h"
 
@@ -14,7 +14,21 @@ namespace {
 
     using namespace std::chrono_literals;
 
-    TEST(BusyCaptureTest, ServerDyingWhileTheSinkIsBusyEndsTheCapture)
+    struct BusyCase {
+        const char* name;
+        // The daemon is first stopped for 1.5 s, so that the busy block is the burst it sends
+        // once continued, more than the PCM's buffer holds.
+        bool afterStall;
+    };
+
+    void PrintTo(const BusyCase& busy, std::ostream* out)
+    {
+        *out << busy.name;
+    }
+
+    class BusyCaptureTest : public testing::TestWithParam<BusyCase> { };
+
+    TEST_P(BusyCaptureTest, ServerDyingWhileTheSinkIsBusyEndsTheCapture)
     {
         TempFolder folder;
         PulseAudioServer server;
@@ -25,10 +39,10 @@ namespace {
         std::mutex mutex;
         std::condition_variable changed;
         int blocks = 0;
+        // The block that keeps the sink busy until the daemon is gone.
+        int busyBlock = 0;
         bool serverGone = false;
         bool ended = false;
-        // The third block keeps the sink busy until the daemon is gone.
-        constexpr int busyBlock = 3;
         AlsaBackend backend;
         auto stream = backend.startCapture(
             {},
@@ -46,6 +60,23 @@ namespace {
                 changed.notify_all();
             });
         ASSERT_TRUE(stream) << backend.startFailureText();
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return blocks >= 2; }));
+        }
+        if (GetParam().afterStall) {
+            ASSERT_EQ(::kill(server.serverPid(), SIGSTOP), 0);
+            const bool stalled = eventually([&] { return (*stream)->idleTime() >= 1500ms; }, 10s);
+            {
+                std::lock_guard lock(mutex);
+                busyBlock = blocks + 1;
+            }
+            ASSERT_EQ(::kill(server.serverPid(), SIGCONT), 0);
+            ASSERT_TRUE(stalled);
+        } else {
+            std::lock_guard lock(mutex);
+            busyBlock = blocks + 1;
+        }
         {
             std::unique_lock lock(mutex);
             ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return blocks >= busyBlock; }));
@@ -69,6 +100,10 @@ namespace {
         EXPECT_EQ((*stream)->failureText(), "Input/output error");
         (*stream)->stop();
     }
+
+    INSTANTIATE_TEST_SUITE_P(Blocks, BusyCaptureTest,
+        testing::Values(BusyCase { "WhileSoundFlows", false }, BusyCase { "WithTheBurstAfterAStall", true }),
+        [](const testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tv::mci::test
