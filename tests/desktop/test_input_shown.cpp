@@ -5,8 +5,11 @@
 // private accessibility bus) and from --status. The input's warnings (silence, clipping, too
 // little room on a small tmpfs cache, a stalled daemon) reach python3-dbusmock's notification
 // server once per stretch and show in the window while they hold, an unattended recording's too.
+#include "support/NotifyLog.h"
 #include "support/OwnProcess.h"
+#include "support/OwnPulse.h"
 #include "support/PrivateBus.h"
+#include "support/RecordPanelKeys.h"
 #include "support/SmallDisk.h"
 #include "support/TestableProgram.h"
 
@@ -65,50 +68,6 @@ print(seen)
 sys.exit(1)
 )";
 
-// The daemon with the sink whose monitor the program records.
-class FeedPulse {
-public:
-    explicit FeedPulse(const QString& folder)
-        : m_socket(QDir(folder).filePath(QStringLiteral("pa.sock")))
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), folder);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
-        m_daemon.setProcessEnvironment(environment);
-        m_daemon.setStandardErrorFile(QProcess::nullDevice());
-        endWithTest(m_daemon);
-        m_daemon.start(QStringLiteral("pulseaudio"),
-            { QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
-                QStringLiteral("--use-pid-file=no"), QStringLiteral("-L"),
-                QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + m_socket, QStringLiteral("-L"),
-                QStringLiteral("module-null-sink sink_name=feed format=s16le rate=44100 channels=2") });
-        m_running = m_daemon.waitForStarted() && eventually([&] { return QFileInfo::exists(m_socket); }, 10000);
-    }
-    ~FeedPulse()
-    {
-        if (m_daemon.state() != QProcess::NotRunning) {
-            signal(SIGCONT);
-            m_daemon.kill();
-            m_daemon.waitForFinished();
-        }
-    }
-    FeedPulse(const FeedPulse&) = delete;
-    FeedPulse& operator=(const FeedPulse&) = delete;
-
-    bool running() const { return m_running; }
-    QString server() const { return QStringLiteral("unix:") + m_socket; }
-    void signal(int number) const
-    {
-        if (m_daemon.state() != QProcess::NotRunning)
-            ::kill(pid_t(m_daemon.processId()), number);
-    }
-
-private:
-    QString m_socket;
-    QProcess m_daemon;
-    bool m_running = false;
-};
-
 // A python3 that has dbusmock (the system's, whose packages the test needs), or empty.
 QString pythonWithDbusmock()
 {
@@ -135,7 +94,9 @@ public:
         ASSERT_TRUE(dir.isValid());
         if (!bus.running())
             GTEST_SKIP() << "dbus-daemon could not be started";
-        pulse.emplace(path(QStringLiteral("pulse")));
+        // The sink whose monitor the program records.
+        pulse.emplace(path(QStringLiteral("pulse")),
+            QStringList { QStringLiteral("module-null-sink sink_name=feed format=s16le rate=44100 channels=2") });
         if (!pulse->running())
             GTEST_SKIP() << "no PulseAudio daemon could be started";
 
@@ -231,17 +192,7 @@ public:
     }
 
     // The Notify calls the server logged, one line each.
-    QStringList notices() const
-    {
-        QFile file(log());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList found;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
-            if (line.contains(QStringLiteral(" Notify ")))
-                found << line.section(QStringLiteral(" Notify "), 1);
-        return found;
-    }
+    QStringList notices() const { return notifyCalls(log()); }
     static QString notice(const QString& body)
     {
         return QStringLiteral(
@@ -253,7 +204,7 @@ public:
     std::optional<SmallDisk> disk;
     PrivateBus bus;
     QString python;
-    std::optional<FeedPulse> pulse;
+    std::optional<OwnPulse> pulse;
     QString target = path(QStringLiteral("take.wav"));
     QProcessEnvironment environment;
     std::unique_ptr<OwnProcess> server;
@@ -428,35 +379,7 @@ TEST_F(InputShown, AnUnattendedRecordingsSilenceIsToldBeforeItIsSaved)
     program = std::make_unique<TestableProgram>(environment);
     ASSERT_FALSE(program->window().isEmpty());
     xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), program->window() });
-    const auto keys = [](const QString& names) {
-        xdotool(
-            QStringList { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40") } + names.split(u' '));
-    };
-    const auto type = [](const char* text) {
-        xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QString::fromLatin1(text) });
-    };
-    keys(QStringLiteral("Tab Tab Tab Tab space")); // Schedule
-    ASSERT_TRUE(eventually([&] {
-        return !xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                            QStringLiteral("Record Panel") })
-                    .trimmed()
-                    .isEmpty();
-    }));
-    // The panel opens with the start hour selected; each Tab to a field selects it.
-    type("1");
-    keys(QStringLiteral("Tab"));
-    type("38");
-    keys(QStringLiteral("Tab"));
-    type("52");
-    keys(QStringLiteral("Tab"));
-    type("p");
-    keys(QStringLiteral("Tab Tab Tab Tab Tab")); // past the four spinners: duration hours
-    type("0");
-    keys(QStringLiteral("Tab"));
-    type("0");
-    keys(QStringLiteral("Tab"));
-    type("20");
-    keys(QStringLiteral("Tab Tab Tab Tab Tab Tab space Return")); // Activate, and close
+    ASSERT_TRUE(armRecordPanelByKeys(1, 38, 52, true, 0, 0, 20));
     ASSERT_TRUE(program->waitFor(QStringLiteral("Label6 1:38:52 PM"))) << program->lines().join(u'\n').toStdString();
 
     ASSERT_TRUE(program->waitFor(QStringLiteral("iRecordState 2"), 60000)) << "the alarm rang";

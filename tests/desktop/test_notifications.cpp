@@ -9,6 +9,7 @@
 
 #include "forms/App.h"
 #include "forms/Label.h"
+#include "support/NotifyLog.h"
 #include "support/WavFiles.h"
 
 #include <QDBusConnectionInterface>
@@ -93,17 +94,7 @@ protected:
             QStringLiteral("GetServerInformation")));
     }
     // The Notify calls the server logged, one line each.
-    QStringList notices() const
-    {
-        QFile file(log());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList found;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
-            if (line.contains(QStringLiteral(" Notify ")))
-                found << line.section(QStringLiteral(" Notify "), 1);
-        return found;
-    }
+    QStringList notices() const { return notifyCalls(log()); }
     // The encoder beside the program: a shell script body.
     void installEncoder(const QByteArray& body)
     {

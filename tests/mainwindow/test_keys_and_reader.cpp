@@ -4,6 +4,7 @@
 // into by keys alone, arms a schedule that fires (the program's clock starts where the test sets
 // it). The program runs with its test switches (see mainwindow/TestSwitches.h).
 #include "support/OwnProcess.h"
+#include "support/RecordPanelKeys.h"
 #include "support/TestableProgram.h"
 
 #include <QDir>
@@ -68,13 +69,6 @@ protected:
     static void focus(const TestableProgram& tonvale)
     {
         xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), tonvale.window() });
-    }
-
-    // Each key in turn, to the window that has the keyboard.
-    static void keys(const QString& names)
-    {
-        xdotool(
-            QStringList { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40") } + names.split(u' '));
     }
 
     // Runs a reader script with the bus; its output, once it has ended within the limit.
@@ -157,31 +151,7 @@ TEST_F(KeysAndReader, TheRecordPanelTypedIntoByKeysAloneArmsAScheduleThatFires)
     TestableProgram tonvale(simulatedProgramEnvironment(dir.path(), QStringLiteral("cancel"), extra));
     ASSERT_FALSE(tonvale.window().isEmpty());
     focus(tonvale);
-    keys(QStringLiteral("Tab Tab Tab Tab space")); // Schedule
-    ASSERT_TRUE(eventually([&] {
-        return !xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                            QStringLiteral("Record Panel") })
-                    .trimmed()
-                    .isEmpty();
-    }));
-    const auto type = [](const char* text) {
-        xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QString::fromLatin1(text) });
-    };
-    // The panel opens with the start hour selected; each Tab to a field selects it.
-    type("1");
-    keys(QStringLiteral("Tab"));
-    type("38");
-    keys(QStringLiteral("Tab"));
-    type("52");
-    keys(QStringLiteral("Tab"));
-    type("p");
-    keys(QStringLiteral("Tab Tab Tab Tab Tab")); // past the four spinners: duration hours
-    type("0");
-    keys(QStringLiteral("Tab"));
-    type("0");
-    keys(QStringLiteral("Tab"));
-    type("3");
-    keys(QStringLiteral("Tab Tab Tab Tab Tab Tab space Return")); // Activate, and close
+    ASSERT_TRUE(armRecordPanelByKeys(1, 38, 52, true, 0, 0, 3));
 
     EXPECT_TRUE(tonvale.waitFor(QStringLiteral("Label6 1:38:52 PM")));
     ASSERT_TRUE(tonvale.waitFor(QStringLiteral("iRecordState 2"), 60000)) << "the alarm rang";

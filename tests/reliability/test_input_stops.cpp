@@ -4,6 +4,7 @@
 // only stalls ends nothing: the window and --status say so while it lasts, and the file keeps
 // what arrived before and after. What the input shows reaches --status: silence reads low and a
 // tone high.
+#include "support/OwnPulse.h"
 #include "support/PrivateBus.h"
 #include "support/SmallDisk.h"
 #include "support/TestableProgram.h"
@@ -27,51 +28,6 @@ namespace {
 
     constexpr int rate = 44100;
 
-    // A PulseAudio daemon of the test's own, with the source and sink the ALSA configuration names.
-    class OwnPulse {
-    public:
-        explicit OwnPulse(const QString& folder)
-            : m_socket(QDir(folder).filePath(QStringLiteral("pa.sock")))
-        {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("HOME"), folder);
-            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
-            m_daemon.setProcessEnvironment(environment);
-            m_daemon.setStandardErrorFile(QProcess::nullDevice());
-            m_daemon.start(QStringLiteral("pulseaudio"),
-                { QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
-                    QStringLiteral("--use-pid-file=no"), QStringLiteral("-L"),
-                    QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + m_socket,
-                    QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=testsink rate=44100 channels=2"),
-                    QStringLiteral("-L"),
-                    QStringLiteral("module-null-source source_name=testsrc rate=44100 channels=2 max_latency_msec=20"),
-                    QStringLiteral("-L"),
-                    QStringLiteral("module-sine-source source_name=testtone rate=44100 frequency=440") });
-            m_running = m_daemon.waitForStarted() && eventually([&] { return QFileInfo::exists(m_socket); }, 10000);
-        }
-        ~OwnPulse() { kill(); }
-        bool running() const { return m_running; }
-        QString server() const { return QStringLiteral("unix:") + m_socket; }
-        void signal(int number) const
-        {
-            if (m_daemon.state() != QProcess::NotRunning)
-                ::kill(pid_t(m_daemon.processId()), number);
-        }
-        void kill()
-        {
-            if (m_daemon.state() != QProcess::NotRunning) {
-                signal(SIGCONT);
-                ::kill(pid_t(m_daemon.processId()), SIGKILL);
-                m_daemon.waitForFinished();
-            }
-        }
-
-    private:
-        QString m_socket;
-        QProcess m_daemon;
-        bool m_running = false;
-    };
-
     struct EarlyStop {
         int seconds = -1;
         QString reason;
@@ -85,7 +41,11 @@ namespace {
             if (testDisplay().isEmpty())
                 GTEST_SKIP() << "TONVALE_TEST_DISPLAY is not set (scripts/test.sh starts a private X server)";
             ASSERT_TRUE(dir.isValid());
-            pulse.emplace(dir.path());
+            // The source and sink the ALSA configuration names.
+            pulse.emplace(dir.path(),
+                QStringList { QStringLiteral("module-null-sink sink_name=testsink rate=44100 channels=2"),
+                    QStringLiteral("module-null-source source_name=testsrc rate=44100 channels=2 max_latency_msec=20"),
+                    QStringLiteral("module-sine-source source_name=testtone rate=44100 frequency=440") });
             if (!pulse->running())
                 GTEST_SKIP() << "no PulseAudio daemon could be started";
             // The program reaches this daemon rather than the shared one.
