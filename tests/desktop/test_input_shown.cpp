@@ -100,13 +100,9 @@ public:
         if (!pulse->running())
             GTEST_SKIP() << "no PulseAudio daemon could be started";
 
-        QFile alsa(path(QStringLiteral("asound.conf")));
-        ASSERT_TRUE(alsa.open(QIODevice::WriteOnly));
-        alsa.write("pcm.default { type asym capture.pcm \"source\" playback.pcm \"sink\" }\n"
-                   "pcm.source { type pulse device \"feed.monitor\" }\n"
-                   "pcm.sink { type pulse device \"feed\" }\n");
-        alsa.close();
-        environment = soundProgramEnvironment(dir.path(), alsa.fileName(), path(QStringLiteral("cache")), target);
+        const QString alsa = writeAlsaConfig(dir.path(), QStringLiteral("feed.monitor"), QStringLiteral("feed"));
+        ASSERT_FALSE(alsa.isEmpty());
+        environment = soundProgramEnvironment(dir.path(), alsa, path(QStringLiteral("cache")), target);
         environment.insert(QStringLiteral("PULSE_SERVER"), pulse->server());
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));

@@ -209,14 +209,11 @@ namespace {
         PrivateBus bus;
         if (!bus.running())
             GTEST_SKIP() << "dbus-daemon could not be started";
-        QFile tone(inDir(QStringLiteral("tone.conf")));
-        ASSERT_TRUE(tone.open(QIODevice::WriteOnly));
-        tone.write("pcm.default { type asym capture.pcm \"source\" playback.pcm \"sink\" }\n"
-                   "pcm.source { type pulse device \"testtone\" }\n"
-                   "pcm.sink { type pulse device \"testsink\" }\n");
-        tone.close();
+        const QString tone = writeAlsaConfig(
+            dir.path(), QStringLiteral("testtone"), QStringLiteral("testsink"), QStringLiteral("tone.conf"));
+        ASSERT_FALSE(tone.isEmpty());
         QProcessEnvironment environment
-            = soundProgramEnvironment(dir.path(), tone.fileName(), inDir(QStringLiteral("cache")), target);
+            = soundProgramEnvironment(dir.path(), tone, inDir(QStringLiteral("cache")), target);
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
         program = std::make_unique<TestableProgram>(environment);
         startRecording();

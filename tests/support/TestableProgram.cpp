@@ -53,14 +53,19 @@ QProcessEnvironment offscreenProgramEnvironment(const QString& home, const QStri
     return environment;
 }
 
-QString writeAlsaConfig(const QString& folder)
+QString writeAlsaConfig(const QString& folder, const QString& source, const QString& sink, const QString& name)
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("asound.conf"));
+    const QString path = QDir(folder).filePath(name);
     QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("pcm.default { type asym capture.pcm \"source\" playback.pcm \"sink\" }\n"
-               "pcm.source { type pulse device \"testsrc\" }\n"
-               "pcm.sink { type pulse device \"testsink\" }\n");
+    const bool opened = file.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(opened) << path.toStdString();
+    if (!opened)
+        return {};
+    file.write(QStringLiteral("pcm.default { type asym capture.pcm \"source\" playback.pcm \"sink\" }\n"
+                              "pcm.source { type pulse device \"%1\" }\n"
+                              "pcm.sink { type pulse device \"%2\" }\n")
+                   .arg(source, sink)
+                   .toUtf8());
     return path;
 }
 

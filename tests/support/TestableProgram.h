@@ -35,9 +35,11 @@ QProcessEnvironment simulatedProgramEnvironment(
 // to each `tonvale --...` it runs.
 QProcessEnvironment offscreenProgramEnvironment(const QString& home, const QString& busAddress);
 
-// An ALSA configuration in `folder` whose pcm.default reaches the daemon's null source (and null
-// sink), which keep real-time pace.
-QString writeAlsaConfig(const QString& folder);
+// An ALSA configuration `name` in `folder` whose pcm.default records from the daemon's `source`
+// and plays into its `sink` (by default the null ones, which keep real-time pace); its path, or
+// empty when it could not be written.
+QString writeAlsaConfig(const QString& folder, const QString& source = QStringLiteral("testsrc"),
+    const QString& sink = QStringLiteral("testsink"), const QString& name = QStringLiteral("asound.conf"));
 // The daemon's first stream after it starts stalls for a while; take that before measuring.
 void warmUpPulse(const QString& alsaConfig);
 
