@@ -55,6 +55,8 @@ protected:
             else
                 unsetenv(name.c_str());
         }
+        for (const int end : gates)
+            close(end);
         fs::remove_all(root);
     }
 
@@ -96,25 +98,20 @@ protected:
         return path;
     }
 
-    // Lets the program waiting at `gate` go on; false when none came to it.
-    static bool openGate(const std::string& gate)
+    // Lets the program waiting at `gate` go on, whenever it comes to it. The line waits in the
+    // FIFO, which this end holds open for reading and writing (so neither open nor write blocks),
+    // until the fixture ends; false when it could not be put there.
+    bool openGate(const std::string& gate)
     {
-        for (auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline;) {
-            // Without a reader, a non-blocking open for writing fails with ENXIO.
-            const int end = open(gate.c_str(), O_WRONLY | O_NONBLOCK);
-            if (end >= 0) {
-                const bool written = write(end, "\n", 1) == 1;
-                close(end);
-                return written;
-            }
-            if (errno != ENXIO)
-                return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+        const int end = open(gate.c_str(), O_RDWR | O_NONBLOCK);
+        if (end < 0)
+            return false;
+        gates.push_back(end);
+        return write(end, "\n", 1) == 1;
     }
 
     fs::path root;
+    std::vector<int> gates;
     std::string recorder;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
@@ -204,7 +201,7 @@ TEST_F(ProcessTest, ProgramRunsInItsOwnSessionOutlivesItsStarterAndIsReaped)
     ASSERT_EQ(waitpid(starter, &status, 0), starter);
     ASSERT_GT(program, 0);
     // The program goes on only now that its starter has ended.
-    ASSERT_TRUE(openGate(gate)) << "the program died with the process that started it";
+    ASSERT_TRUE(openGate(gate));
     auto recorded = waitForRecord(out);
     ASSERT_TRUE(recorded) << "the program died with the process that started it";
     EXPECT_EQ(recorded->arguments, std::vector<std::string> { "survived" });
