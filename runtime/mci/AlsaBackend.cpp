@@ -71,15 +71,10 @@ namespace {
             }
         }
 
-        // Keeps every frame the device captured up to the stop, taken in one read for the reason
-        // above.
+        // Keeps every frame the device captured up to the stop, read as a pass reads them.
         bool keepHeld() override
         {
-            const snd_pcm_sframes_t held
-                = std::min<snd_pcm_sframes_t>(snd_pcm_avail(m_pcm), static_cast<snd_pcm_sframes_t>(m_bufferFrames));
-            if (held <= 0)
-                return true;
-            const snd_pcm_sframes_t n = snd_pcm_readi(m_pcm, m_buffer.data(), static_cast<snd_pcm_uframes_t>(held));
+            const snd_pcm_sframes_t n = readHeld();
             return n <= 0 || m_sink(m_buffer.data(), static_cast<std::size_t>(n));
         }
 
