@@ -160,7 +160,10 @@ void ShapedForm::wireEvents()
     Command2.Click = [this] { recording.Command2_Click(); };
     Command3.Click = [this] { playback.Command3_Click(); };
     Command4.Click = [this] { playback.Command4_Click(); };
-    Timer1.Tick = [this] { recording.Timer1_Timer(); };
+    Timer1.Tick = [this] {
+        recording.Timer1_Timer();
+        inputMonitor.secondElapsed();
+    };
     module.recordingStarted = [this] { inputMonitor.recordingStarted(); };
     inputMonitor.setNotify([this](const QString& summary, const QString& body) {
         if (module.notify)
@@ -170,7 +173,10 @@ void ShapedForm::wireEvents()
         { [this] { return isVisible() && !isMinimized() && windowHandle() && windowHandle()->isExposed(); },
             [this](double dbfs, bool clipping) { levelMeter.showLevel(dbfs, clipping); }, LevelMeter::floorDb });
     Timer2.Tick = [this] { autoRecordTriggers.Timer2_Timer(); };
-    Timer3.Tick = [this] { autoRecordTriggers.Timer3_Timer(); };
+    Timer3.Tick = [this] {
+        autoRecordTriggers.Timer3_Timer();
+        inputMonitor.secondElapsed();
+    };
     MouseDown = [this](auto b, auto s, auto x, auto y) { Form_MouseDown(b, s, x, y); };
     paintSkinButtonsNormal = [this] { skinButtons.paintNormalPictures(); };
     recording.setGlassCutNormalPainter([this] { skinButtons.paintGlassCutNormal(); });

@@ -105,6 +105,7 @@ void InputMonitor::recordingStarted()
     m_warnings = InputWarnings(m_warnings.thresholds());
     m_roomCheckedAt = -1;
     m_looks = 0;
+    m_quietBelow = std::numeric_limits<std::uint32_t>::max();
     m_framesAt = m_clock.elapsed();
     m_bytesPerSecond = sendQuery("status capture samplespersec", 32).toLongLong()
         * sendQuery("status capture channels", 32).toLongLong()
@@ -113,6 +114,12 @@ void InputMonitor::recordingStarted()
     (void)tv::mci::takeCaptureBlock();
     (void)readMeter();
     look();
+}
+
+void InputMonitor::secondElapsed()
+{
+    if (m_watch.isActive())
+        look();
 }
 
 void InputMonitor::blockArrived()
@@ -130,6 +137,8 @@ void InputMonitor::look()
         m_watch.stop();
         m_animation.stop();
         m_blocks.setEnabled(false);
+        m_quietBelow = 0;
+        tv::mci::setCaptureBlockQuietBelow(0);
         m_warnings = InputWarnings(m_warnings.thresholds());
         showStall(false);
         m_state.dInputPeakDbfs = silence;
@@ -147,7 +156,8 @@ void InputMonitor::look()
     // Unseen, the blocks are left to gather in the meter's counters until the next look.
     const bool seen = m_view.visible && m_view.visible();
     m_blocks.setEnabled(seen);
-    std::uint64_t due = hiddenIntervalMs;
+    chooseBlocksTold(seen);
+    std::uint64_t due = untickedIntervalMs;
     for (const std::uint64_t mark : { stallAfterMs, m_warnings.thresholds().stallMs })
         if (sample.idleMs < mark)
             due = std::min(due, mark - sample.idleMs);
@@ -167,8 +177,27 @@ void InputMonitor::animate()
         m_state.dInputPeakDbfs = fallen(now);
     m_state.bInputClipping = now < m_clipUntil;
     showLevel();
-    if (m_view.visible && m_view.visible())
+    const bool seen = m_view.visible && m_view.visible();
+    chooseBlocksTold(seen);
+    if (seen)
         scheduleAnimation(now);
+}
+
+void InputMonitor::chooseBlocksTold(bool seen)
+{
+    // A lit meter falls only as frames keep coming, and a stalled input's note clears with the
+    // first frames, so each block is wanted then. A dark meter needs only the block that lights
+    // it; the quiet ones wait in the counters for the next look.
+    const bool lit = std::isfinite(m_state.dInputPeakDbfs) && m_state.dInputPeakDbfs >= m_view.darkBelowDbfs;
+    std::uint32_t quietBelow = 0;
+    if (!seen || !(lit || m_state.bInputStalled)) {
+        const double magnitude = std::ceil(32768 * std::pow(10.0, m_view.darkBelowDbfs / 20));
+        quietBelow = static_cast<std::uint32_t>(std::clamp(magnitude, 0.0, 32768.0));
+    }
+    if (quietBelow == m_quietBelow)
+        return;
+    m_quietBelow = quietBelow;
+    tv::mci::setCaptureBlockQuietBelow(quietBelow);
 }
 
 void InputMonitor::scheduleAnimation(std::int64_t now)

@@ -1,11 +1,12 @@
 // What the window shows of a running recording's input: the peak level of its loudest channel,
 // falling back smoothly, with a clipping mark that holds for a moment, and a note while no sound
 // arrives from it. While the level can be seen it asks the sound service when the capture says a
-// block was written, and redraws between blocks only while the meter falls or its clipping mark
-// runs out; a dark or steady meter runs no timer. Without blocks, and always while the window is
-// minimized or hidden, one timer, re-armed by every look, looks again when the input would count
-// as stalled and at least once a second. It runs for as long as a recording (manual or
-// scheduled) runs, and keeps what it found in RecordingState, where the desktop reads it too.
+// block was written (while the meter is dark, only a block loud enough to light it), and redraws
+// between blocks only while the meter falls or its clipping mark runs out; a dark or steady meter
+// runs no timer. Otherwise it looks on the recording's once-a-second tick, and one timer, re-armed
+// by every look, looks when the input would count as stalled or when no tick has come. It runs
+// for as long as a recording (manual or scheduled) runs, and keeps what it found in
+// RecordingState, where the desktop reads it too.
 #pragma once
 
 #include "recorder/InputWarnings.h"
@@ -43,14 +44,18 @@ public:
     void setNotify(std::function<void(const QString& summary, const QString& body)> notify);
     // Starts watching; it stops by itself once the recording is over.
     void recordingStarted();
+    // Called by a clock that ticks once a second while a recording runs (the seconds label's, the
+    // schedule's stop clock), so that the routine look wakes nothing of its own.
+    void secondElapsed();
 
     // No frames for this long counts as a stall. A source that delivers in 2-second blocks (a
     // PulseAudio source at its default latency) must not look stalled between its blocks.
     static constexpr std::uint64_t stallAfterMs = 2500;
     static constexpr const char* stallText = "No sound is arriving from the input";
-    // How often the meter is redrawn while it falls, and the longest time between looks.
+    // How often the meter is redrawn while it falls, and the longest time between looks when no
+    // second's tick comes first.
     static constexpr int visibleIntervalMs = 50;
-    static constexpr int hiddenIntervalMs = 1000;
+    static constexpr int untickedIntervalMs = 1500;
     // How long the shown peak holds before it falls back, and how fast it falls. The hold outlasts
     // a block of the capture (a quarter of a second), so that a steady input shows steady and its
     // meter runs no timer; the fall goes on only while frames keep coming.
@@ -87,6 +92,7 @@ private:
     void showNote();
     std::int64_t freeBytes(std::int64_t now);
     void showLevel();
+    void chooseBlocksTold(bool seen);
 
     RecordingState& m_state;
     tv::forms::Label& m_note;
@@ -109,6 +115,7 @@ private:
     std::int64_t m_bytesPerSecond = 0;
     std::int64_t m_roomCheckedAt = -1;
     std::int64_t m_freeBytes = -1;
+    std::uint32_t m_quietBelow = 0;
 };
 
 } // namespace tonvale

@@ -18,8 +18,10 @@ BlockSignal::~BlockSignal()
         ::close(m_fd);
 }
 
-void BlockSignal::raise()
+void BlockSignal::raise(std::uint32_t blockPeak)
 {
+    if (blockPeak < m_quietBelow.load(std::memory_order_relaxed))
+        return;
     if (m_raised.exchange(true, std::memory_order_acq_rel))
         return;
     const std::uint64_t one = 1;

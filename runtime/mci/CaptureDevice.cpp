@@ -59,8 +59,7 @@ base::Result<void, Error> CaptureDevice::record()
         [file, level, blocks](const std::int16_t* samples, std::size_t frames) {
             if (!file->append(samples, frames))
                 return false;
-            level->take(samples, frames * defaultFormat.channels);
-            blocks->raise();
+            blocks->raise(level->take(samples, frames * defaultFormat.channels));
             return true;
         },
         m_ended);

@@ -4,7 +4,7 @@
 
 namespace tv::mci {
 
-void InputLevel::take(const std::int16_t* samples, std::size_t count)
+std::uint32_t InputLevel::take(const std::int16_t* samples, std::size_t count)
 {
     std::uint32_t peak = 0;
     std::uint32_t clipped = 0;
@@ -20,6 +20,7 @@ void InputLevel::take(const std::int16_t* samples, std::size_t count)
     while (peak > seen && !m_peak.compare_exchange_weak(seen, peak, std::memory_order_relaxed)) { }
     if (clipped)
         m_clipped.fetch_add(clipped, std::memory_order_relaxed);
+    return peak;
 }
 
 } // namespace tv::mci

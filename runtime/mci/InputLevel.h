@@ -14,8 +14,9 @@ public:
     // A sample of this magnitude or more is at full scale.
     static constexpr std::uint32_t fullScale = 32767;
 
-    // On the I/O thread, after the samples (all channels interleaved) were written.
-    void take(const std::int16_t* samples, std::size_t count);
+    // On the I/O thread, after the samples (all channels interleaved) were written; returns their
+    // largest magnitude.
+    std::uint32_t take(const std::int16_t* samples, std::size_t count);
     // The largest magnitude (0 to 32768) since the last call, and restarts it.
     std::uint32_t takePeak() { return m_peak.exchange(0, std::memory_order_relaxed); }
     // How many samples reached full scale since the last call, and restarts the count.

@@ -60,6 +60,11 @@ bool takeCaptureBlock()
     return CommandService::instance().captureBlocks().take();
 }
 
+void setCaptureBlockQuietBelow(std::uint32_t magnitude)
+{
+    CommandService::instance().captureBlocks().setQuietBelow(magnitude);
+}
+
 void useRealAudio()
 {
     CommandService::instance().setBackend(std::make_shared<AlsaBackend>());

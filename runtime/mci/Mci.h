@@ -49,6 +49,9 @@ int streamEndDescriptor();
 // it was last called; the block's level ("status A meter") is read after it.
 int captureBlockDescriptor();
 bool takeCaptureBlock();
+// Blocks whose loudest sample is below this magnitude (of 32768) leave the descriptor alone; 0,
+// the default, tells every block.
+void setCaptureBlockQuietBelow(std::uint32_t magnitude);
 
 // Closes every open device (as "close all") and goes back to the real sound back end (ALSA, PCM
 // "default"). The simulated back end is chosen with useSimulatedAudio() in SimulatedAudio.h.

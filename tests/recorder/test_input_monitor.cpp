@@ -1,6 +1,7 @@
-// When the input monitor looks and redraws: on the capture's blocks while the level is seen, a
-// timer only while the meter falls or its clipping mark runs out, and the stall's note and warning
-// from the time the input last delivered, with no block coming.
+// When the input monitor looks and redraws: on the capture's blocks while the level is seen (while
+// the meter is dark, only on a block loud enough to light it), a timer only while the meter falls
+// or its clipping mark runs out, and the stall's note and warning from the time the input last
+// delivered, with no block coming.
 #include "RecorderFixture.h"
 
 #include "recorder/InputMonitor.h"
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <poll.h>
 
 using tonvale::InputMonitor;
 using tv::mci::SimulatedAudio;
@@ -43,6 +45,17 @@ protected:
         return QTest::qWaitFor([&] { return monitor.looks() > before; }, 5000);
     }
 
+    // Sends one block of `signal`; true when the capture told the monitor of it.
+    [[nodiscard]] bool toldOf(SimulatedAudio::Signal signal)
+    {
+        audio->setCaptureSignal(signal);
+        audio->advance(250ms);
+        pollfd blocks { tv::mci::captureBlockDescriptor(), POLLIN, 0 };
+        const bool told = ::poll(&blocks, 1, 0) == 1;
+        QCoreApplication::processEvents();
+        return told;
+    }
+
     static constexpr double darkBelow = -20;
     bool seen = true;
     std::vector<Shown> shown;
@@ -50,18 +63,27 @@ protected:
     InputMonitor monitor { state, Label2 };
 };
 
-TEST_F(InputMonitorTest, ADarkMeterRunsNoTimerAndLooksOnlyWhenABlockArrives)
+// A dark meter sleeps through blocks too quiet to light it, which wait for the next look, and
+// wakes for the first that does; once lit, every block is told, as each brings the fall further.
+TEST_F(InputMonitorTest, ADarkMeterIsToldOnlyOfABlockThatLightsIt)
 {
-    audio->setCaptureSignal(SimulatedAudio::Signal::Silence);
     startRecording();
-    EXPECT_FALSE(monitor.animating());
     for (int i = 0; i < 3; ++i) {
-        audio->clearCommandLog();
-        ASSERT_TRUE(block(SimulatedAudio::Signal::Silence));
-        const auto commands = audio->commands();
-        EXPECT_EQ(std::count(commands.begin(), commands.end(), "status capture meter"), 1);
+        EXPECT_FALSE(toldOf(SimulatedAudio::Signal::Silence)) << "block " << i;
         EXPECT_FALSE(monitor.animating());
         EXPECT_TRUE(std::isinf(state.dInputPeakDbfs));
+    }
+    const struct {
+        const char* name;
+        SimulatedAudio::Signal signal;
+    } loud[] { { "tone", SimulatedAudio::Signal::Sine }, { "full-scale square", SimulatedAudio::Signal::FullScaleSquare } };
+    for (const auto& c : loud) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !toldOf(SimulatedAudio::Signal::Silence); }, 20000));
+        EXPECT_LT(state.dInputPeakDbfs, darkBelow);
+        ASSERT_TRUE(toldOf(c.signal));
+        EXPECT_GE(state.dInputPeakDbfs, darkBelow);
+        EXPECT_TRUE(toldOf(SimulatedAudio::Signal::Silence)) << "a lit meter hears of the block that makes it fall";
     }
 }
 
@@ -110,7 +132,7 @@ TEST_P(MeterFall, ABlockLightsTheMeterWhichHoldsOrFallsBackAndThenStops)
     for (std::size_t i = lit; i < shown.size(); ++i)
         EXPECT_LE(shown[i].dbfs, shown[i - 1].dbfs) << "at " << i;
     EXPECT_FALSE(shown.back().clipping);
-    ASSERT_TRUE(block(SimulatedAudio::Signal::Silence));
+    EXPECT_FALSE(toldOf(SimulatedAudio::Signal::Silence)) << "a dark meter sleeps through a silent block";
     EXPECT_FALSE(monitor.animating()) << "a dark meter runs no timer";
 }
 
