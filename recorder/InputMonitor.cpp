@@ -73,6 +73,9 @@ InputMonitor::InputMonitor(RecordingState& state, tv::forms::Label& note)
 void InputMonitor::setLevelView(LevelView view)
 {
     m_view = std::move(view);
+    // The least sample magnitude whose level reaches the view's dark edge.
+    const double magnitude = std::ceil(32768 * std::pow(10.0, m_view.darkBelowDbfs / 20));
+    m_lightsFrom = static_cast<std::uint32_t>(std::clamp(magnitude, 0.0, 32768.0));
 }
 
 void InputMonitor::setWarningThresholds(InputWarningThresholds thresholds)
@@ -105,7 +108,6 @@ void InputMonitor::recordingStarted()
     m_warnings = InputWarnings(m_warnings.thresholds());
     m_roomCheckedAt = -1;
     m_looks = 0;
-    m_quietBelow = std::numeric_limits<std::uint32_t>::max();
     m_framesAt = m_clock.elapsed();
     m_bytesPerSecond = sendQuery("status capture samplespersec", 32).toLongLong()
         * sendQuery("status capture channels", 32).toLongLong()
@@ -133,11 +135,10 @@ void InputMonitor::look()
 {
     // A scheduled recording is over once the schedule lets it go, before it is saved: a command
     // to the device would wait for the save.
-    if (m_state.iRecordState != RecordingState::Recording || (m_scheduled && m_state.bAutoRecording != True)) {
+    if (recordingOver()) {
         m_watch.stop();
         m_animation.stop();
         m_blocks.setEnabled(false);
-        m_quietBelow = 0;
         tv::mci::setCaptureBlockQuietBelow(0);
         m_warnings = InputWarnings(m_warnings.thresholds());
         showStall(false);
@@ -154,7 +155,7 @@ void InputMonitor::look()
     warn(sample);
     showLevel();
     // Unseen, the blocks are left to gather in the meter's counters until the next look.
-    const bool seen = m_view.visible && m_view.visible();
+    const bool seen = levelSeen();
     m_blocks.setEnabled(seen);
     chooseBlocksTold(seen);
     std::uint64_t due = untickedIntervalMs;
@@ -170,17 +171,32 @@ void InputMonitor::look()
 
 void InputMonitor::animate()
 {
-    if (m_state.iRecordState != RecordingState::Recording || (m_scheduled && m_state.bAutoRecording != True))
+    if (recordingOver())
         return look();
     const std::int64_t now = m_clock.elapsed();
     if (now - m_framesAt <= peakHoldMs)
         m_state.dInputPeakDbfs = fallen(now);
     m_state.bInputClipping = now < m_clipUntil;
     showLevel();
-    const bool seen = m_view.visible && m_view.visible();
+    const bool seen = levelSeen();
     chooseBlocksTold(seen);
     if (seen)
         scheduleAnimation(now);
+}
+
+bool InputMonitor::recordingOver() const
+{
+    return m_state.iRecordState != RecordingState::Recording || (m_scheduled && m_state.bAutoRecording != True);
+}
+
+bool InputMonitor::levelSeen() const
+{
+    return m_view.visible && m_view.visible();
+}
+
+bool InputMonitor::meterLit() const
+{
+    return std::isfinite(m_state.dInputPeakDbfs) && m_state.dInputPeakDbfs >= m_view.darkBelowDbfs;
 }
 
 void InputMonitor::chooseBlocksTold(bool seen)
@@ -188,16 +204,8 @@ void InputMonitor::chooseBlocksTold(bool seen)
     // A lit meter falls only as frames keep coming, and a stalled input's note clears with the
     // first frames, so each block is wanted then. A dark meter needs only the block that lights
     // it; the quiet ones wait in the counters for the next look.
-    const bool lit = std::isfinite(m_state.dInputPeakDbfs) && m_state.dInputPeakDbfs >= m_view.darkBelowDbfs;
-    std::uint32_t quietBelow = 0;
-    if (!seen || !(lit || m_state.bInputStalled)) {
-        const double magnitude = std::ceil(32768 * std::pow(10.0, m_view.darkBelowDbfs / 20));
-        quietBelow = static_cast<std::uint32_t>(std::clamp(magnitude, 0.0, 32768.0));
-    }
-    if (quietBelow == m_quietBelow)
-        return;
-    m_quietBelow = quietBelow;
-    tv::mci::setCaptureBlockQuietBelow(quietBelow);
+    const bool everyBlock = seen && (meterLit() || m_state.bInputStalled);
+    tv::mci::setCaptureBlockQuietBelow(everyBlock ? 0 : m_lightsFrom);
 }
 
 void InputMonitor::scheduleAnimation(std::int64_t now)
@@ -207,7 +215,7 @@ void InputMonitor::scheduleAnimation(std::int64_t now)
         if (at > now && (next < 0 || at < next))
             next = at;
     };
-    if (m_state.dInputPeakDbfs >= m_view.darkBelowDbfs && std::isfinite(m_state.dInputPeakDbfs)) {
+    if (meterLit()) {
         // The fall is drawn while frames keep coming; after that the level holds for the next.
         const std::int64_t holdEnds = m_peakAt + peakHoldMs;
         const std::int64_t step = now < holdEnds ? holdEnds : now + visibleIntervalMs;

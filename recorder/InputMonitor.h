@@ -93,6 +93,10 @@ private:
     std::int64_t freeBytes(std::int64_t now);
     void showLevel();
     void chooseBlocksTold(bool seen);
+    bool recordingOver() const;
+    bool levelSeen() const;
+    // The meter shows the level, so it has a fall to draw.
+    bool meterLit() const;
 
     RecordingState& m_state;
     tv::forms::Label& m_note;
@@ -115,7 +119,8 @@ private:
     std::int64_t m_bytesPerSecond = 0;
     std::int64_t m_roomCheckedAt = -1;
     std::int64_t m_freeBytes = -1;
-    std::uint32_t m_quietBelow = 0;
+    // Blocks whose loudest sample reaches this light the meter.
+    std::uint32_t m_lightsFrom = 0;
 };
 
 } // namespace tonvale
