@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using tonvale::outlineCoordinate;
@@ -37,6 +38,32 @@ using tonvale::RecordingState;
 using tonvale::ShapedForm;
 namespace gdi = tv::gdi;
 namespace sys = tv::sys;
+
+namespace {
+
+// The form as drawn at `ratio` device pixels to a pixel.
+QImage renderAt(QWidget& form, int ratio)
+{
+    QImage image(form.size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    form.render(&image);
+    return image;
+}
+
+// How many device pixels differ between two shots of one size: where `within(x, y)` holds, and
+// elsewhere.
+template<typename Within> std::pair<int, int> changedPixels(const QImage& before, const QImage& after, Within within)
+{
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                ++(within(x, y) ? inside : outside);
+    return { inside, outside };
+}
+
+} // namespace
 
 struct ConversionCase {
     int constant;
@@ -286,24 +313,14 @@ TEST_F(MainWindowTest, TheLongestFiguresStayInsideTheLabelWindow)
     constexpr int labelWindowBorder = 57;
     for (const int ratio : { 1, 2 }) {
         SCOPED_TRACE(testing::Message() << "at " << ratio);
-        const auto shot = [&] {
-            QImage image(form->size() * ratio, QImage::Format_RGB32);
-            image.setDevicePixelRatio(ratio);
-            form->render(&image);
-            return image;
-        };
+        const auto shot = [&] { return renderAt(*form, ratio); };
         for (tv::forms::Label* label : figures)
             label->setCaption(QString());
         const QImage bare = shot();
         for (int i = 0; i < 4; ++i)
             figures[i]->setCaption(longest[i]);
-        const QImage shown = shot();
-        int inside = 0;
-        int outside = 0;
-        for (int y = 0; y < bare.height(); ++y)
-            for (int x = 0; x < bare.width(); ++x)
-                if (bare.pixel(x, y) != shown.pixel(x, y))
-                    ++(x < labelWindowBorder * ratio ? inside : outside);
+        const auto [inside, outside]
+            = changedPixels(bare, shot(), [&](int x, int) { return x < labelWindowBorder * ratio; });
         EXPECT_GT(inside, 100) << "the figures are drawn";
         EXPECT_EQ(outside, 0) << "nothing reaches the window's border or the ring beyond it";
         for (tv::forms::Label* label : figures) {
@@ -344,12 +361,7 @@ TEST_F(MainWindowTest, AWarningsNoteReadsOnAPlainPlateClearOfTheControlsAndClear
         { "low room", held([](tonvale::InputSample& look) { look.freeBytes = 176400 * 60; }) },
     };
     for (const int ratio : { 1, 2 }) {
-        const auto shot = [&] {
-            QImage image(form->size() * ratio, QImage::Format_RGB32);
-            image.setDevicePixelRatio(ratio);
-            form->render(&image);
-            return image;
-        };
+        const auto shot = [&] { return renderAt(*form, ratio); };
         const QImage bare = shot();
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << c.warning << " at " << ratio);
@@ -368,13 +380,8 @@ TEST_F(MainWindowTest, AWarningsNoteReadsOnAPlainPlateClearOfTheControlsAndClear
                 }
             }
 
-            const QImage shown = shot();
-            int drawn = 0;
-            int outside = 0;
-            for (int y = 0; y < bare.height(); ++y)
-                for (int x = 0; x < bare.width(); ++x)
-                    if (bare.pixel(x, y) != shown.pixel(x, y))
-                        ++(place.contains(QPoint(x / ratio, y / ratio)) ? drawn : outside);
+            const auto [drawn, outside] = changedPixels(
+                bare, shot(), [&](int x, int y) { return place.contains(QPoint(x / ratio, y / ratio)); });
             EXPECT_GT(drawn, 100);
             EXPECT_EQ(outside, 0);
 
