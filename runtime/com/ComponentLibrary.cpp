@@ -149,10 +149,11 @@ base::Result<std::shared_ptr<ComponentLibrary>, LoadFailure> ComponentLibrary::o
     // against the current folder, where anyone could have left a file.
     if (path.isEmpty() || QDir::isRelativePath(path))
         return std::unexpected(LoadFailure { E_ACCESSDENIED, path + QStringLiteral(": not an absolute path") });
-    QFileInfo info(path);
-    if (!info.exists())
+    // One look: a file that goes between a check that it exists and the reading of its canonical
+    // path would leave an empty path to open, the root.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty())
         return std::unexpected(LoadFailure { CO_E_DLLNOTFOUND, path + QStringLiteral(": no such file") });
-    QString canonical = info.canonicalFilePath();
     auto& libraries = openLibraries();
     if (auto it = libraries.find(canonical); it != libraries.end())
         return it.value();
