@@ -17,6 +17,13 @@
 #include <QRegularExpression>
 #include <memory>
 
+namespace {
+
+// Set on an encoder whose output a new conversion of the same file has taken over.
+constexpr const char* supersededProperty = "superseded";
+
+} // namespace
+
 namespace tonvale {
 
 Mp3Conversion::Mp3Conversion(Mp3ConversionState& state, std::int16_t& iWavState, tv::forms::CommonDialog& dialog,
@@ -93,9 +100,22 @@ void Mp3Conversion::setProgress(WorkProgress* progress)
     m_progress = progress;
 }
 
+void Mp3Conversion::stopEncodersWriting(const QString& mp3File)
+{
+    for (QProcess* encoder : m_encoders.findChildren<QProcess*>(mp3File, Qt::FindDirectChildrenOnly)) {
+        if (encoder->state() == QProcess::NotRunning)
+            continue;
+        encoder->setProperty(supersededProperty, true);
+        encoder->kill();
+        // Reaped before the file is cleared, so that the new encoder never shares it.
+        encoder->waitForFinished(5000);
+    }
+}
+
 void Mp3Conversion::startEncoder(const QString& encoder, const QString& wavFile, const QString& mp3File)
 {
     auto* process = new QProcess(&m_encoders);
+    process->setObjectName(mp3File);
     process->setProgram(encoder);
     process->setArguments({ wavFile, mp3File });
     process->setStandardInputFile(QProcess::nullDevice());
@@ -124,6 +144,11 @@ void Mp3Conversion::startEncoder(const QString& encoder, const QString& wavFile,
                 m_progress->end(token);
             if (*cancelled) {
                 QFile::remove(mp3File);
+                process->deleteLater();
+                return;
+            }
+            // Neither a failure to tell nor a file to remove: the newer conversion writes it.
+            if (process->property(supersededProperty).toBool()) {
                 process->deleteLater();
                 return;
             }
@@ -189,6 +214,7 @@ void Mp3Conversion::GlassWav_MouseUp(std::int16_t, std::int16_t, float, float)
         return;
     }
     m_state.sMp3File = m_state.sWavFile + QStringLiteral(".mp3");
+    stopEncodersWriting(m_state.sMp3File);
     if (tv::forms::FileExists(m_state.sMp3File))
         (void)tv::forms::Kill(m_state.sMp3File);
 

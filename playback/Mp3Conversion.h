@@ -4,7 +4,8 @@
 // shell or terminal as `lame WAV MP3`, so that it writes the very file that was cleared. The
 // handler returns at once; the event loop watches each encoder, shows the percentages it prints
 // on the progress line (whose button stops it and removes its partial MP3), and tells the desktop
-// when its MP3 is ready or why it failed.
+// when its MP3 is ready or why it failed. Converting a file again replaces the encoder still
+// running on it.
 #pragma once
 
 #include "playback/Mp3ConversionState.h"
@@ -69,6 +70,9 @@ public:
 
 private:
     void startEncoder(const QString& encoder, const QString& wavFile, const QString& mp3File);
+    // A conversion started again on the same file replaces the one still running on it, which
+    // would otherwise announce the new, half-written MP3 as ready when it ends.
+    void stopEncodersWriting(const QString& mp3File);
 
     Mp3ConversionState& m_state;
     std::int16_t& m_iWavState;

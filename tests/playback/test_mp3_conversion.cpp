@@ -2,7 +2,8 @@
 // WAV file refused before anything is written, the old output cleared first, the encoder looked
 // up beside the program and then on PATH, the message when there is none, the encoder started
 // with the WAV path and the cleared MP3 name as its two arguments (a stand-in encoder that writes
-// down its arguments, and the real lame), and lame's progress shown until it is cancelled.
+// down its arguments, and the real lame), a second start on the same file replacing the encoder
+// still running on it, and lame's progress shown until it is cancelled.
 #include "playback/Mp3Conversion.h"
 #include "recorder/SkinButtonStates.h"
 #include "recorder/WorkProgress.h"
@@ -27,7 +28,11 @@
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 using tonvale::Mp3Conversion;
 
@@ -354,17 +359,64 @@ TEST_F(Mp3ConversionTest, TheEncoderGetsTheWavAndTheClearedMp3NameEachTime)
     const QString record = installRecordingEncoder();
     prompts.answerFileDialog(wav);
     prompts.answerFileDialog(wav);
-
-    release();
-    release();
-
     const QString mp3 = wav + QStringLiteral(".mp3");
-    const QByteArray expected = (wav + u'\n' + mp3 + u'\n' + wav + u'\n' + mp3 + u'\n').toUtf8();
+    const QByteArray once = (wav + u'\n' + mp3 + u'\n').toUtf8();
+    const QByteArray expected = once + once;
+
+    release();
+    // A second start on the same file while the first still runs would replace it.
+    ASSERT_TRUE(waitForFile(record, once.size()));
+    release();
+
     ASSERT_TRUE(waitForFile(record, expected.size()));
     QFile file(record);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), expected);
     EXPECT_TRUE(prompts.messageBoxes.empty());
+}
+
+TEST_F(Mp3ConversionTest, StartedAgainOnTheSameFileItReplacesTheRunningEncoder)
+{
+    // Each encoder writes down its pid, then waits for a line on the pipe before writing its MP3.
+    const QString record = path(QStringLiteral("started.txt"));
+    const QString gate = path(QStringLiteral("gate"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+    const QString script = QDir(appFolder()).filePath(QStringLiteral("lame"));
+    writeFile(script,
+        QStringLiteral("#!/bin/sh\necho $$ >> '%1'\nread line < '%2'\nhead -c 3000 /dev/zero > \"$2\"\n")
+            .arg(record, gate)
+            .toUtf8());
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    std::vector<std::pair<QString, QString>> notices;
+    conversion.setNotify([&](const QString& summary, const QString& body) { notices.emplace_back(summary, body); });
+    prompts.answerFileDialog(wav);
+    prompts.answerFileDialog(wav);
+
+    release();
+    ASSERT_TRUE(waitForFile(record));
+    release();
+    ASSERT_TRUE(runEventsUntil([&] {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) && file.readAll().count('\n') == 2;
+    }));
+
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> pids = file.readAll().trimmed().split('\n');
+    ASSERT_EQ(pids.size(), 2);
+    EXPECT_NE(kill(pids[0].toInt(), 0), 0) << "the first encoder still runs";
+    EXPECT_EQ(kill(pids[1].toInt(), 0), 0);
+    {
+        QFile open(gate);
+        ASSERT_TRUE(open.open(QIODevice::WriteOnly));
+        open.write("go\n");
+    }
+    const QString mp3 = wav + QStringLiteral(".mp3");
+    ASSERT_TRUE(runEventsUntil([&] { return !notices.empty(); }));
+    EXPECT_EQ(notices,
+        (std::vector<std::pair<QString, QString>> {
+            { QStringLiteral("MP3 ready"), QStringLiteral("take \"1\".wav.mp3, 3 KB") } }));
+    EXPECT_EQ(QFileInfo(mp3).size(), 3000);
 }
 
 TEST_F(Mp3ConversionTest, TheRealEncoderWritesAnMp3BesideTheWav)
